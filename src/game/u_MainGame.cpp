@@ -1,0 +1,1 @@
+#include "game/u_MainGame.h"

@@ -1,0 +1,3 @@
+// Part of u_Variables: the records of the selected machine (TMachineState and its
+// companions) and the shared variables that hold them.
+#pragma once
