@@ -10,7 +10,10 @@
 
 #include "datagen/mesh3ds.h"
 #include "datagen/modeller.h"
+#include "framework/u_Encrypt.h"
 #include "framework/u_kx3dsloader.h"
+#include "platform/files.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -422,4 +425,25 @@ TEST(Writer3DS, RefusesMeshesTheReaderCannotTakeBack) {
   EXPECT_THROW(dg::Write3DS(withObject([](dg::Mesh&, dg::MeshObject& o) { o.name = std::string(255, 'x'); })), std::runtime_error);
   EXPECT_THROW(dg::Write3DS(withObject([](dg::Mesh& m, dg::MeshObject& o) { m.objects.push_back(o); })), std::runtime_error);
   EXPECT_NO_THROW(dg::Write3DS(withObject([](dg::Mesh&, dg::MeshObject&) {})));
+}
+
+TEST(Writer3DS, SharedWallMeshIsGeneratedRequiredAndReadable) {
+  ASSERT_TRUE(plat::SetCurrentDir(KK_DATAS_DIR));
+  TEncrypt cipher;
+  plat::StringList list;
+  cipher.LoadList("FILELIST.TXT", 1, list, FixedBaseSeed, false, true);
+  bool listed = false;
+  for (int i = 0; i < list.Count(); ++i) listed |= list[i] == "MESHES\\WAND.ZQM";
+  EXPECT_TRUE(listed);
+  const Bytes data = LoadDecipheredFile("MESHES\\WAND.ZQM", FixedBaseSeed);
+  Load l(data);
+  ASSERT_TRUE(l.ok);
+  ExpectConsistent(l.m);
+  ASSERT_GE(l.m.ObjectCount, 1);
+  EXPECT_EQ(l.m.EndFrame, 100.0f);
+  for (const auto& o : l.m.Objects) {
+    EXPECT_GT(o.FaceCount, 0);
+    EXPECT_EQ(o.TexCoordCount, o.VertexCount);
+    EXPECT_EQ(o.PositionKeyCount, 1);
+  }
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "platform/files.h"
 
 namespace {
 
@@ -54,9 +54,11 @@ bool T3DSLoader::LoadModel(T3DModel& Target, const std::string& FileName, const 
   if (Source) {
     Stream = *Source;
   } else {
-    std::ifstream f(FileName, std::ios::binary);
-    if (!f) return false;
-    Stream.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    try {
+      Stream = plat::ReadFile(FileName);
+    } catch (const plat::FileError&) {
+      return false;
+    }
   }
   Model = &Target;
   Pos = 0;
