@@ -1,6 +1,8 @@
 // Windows-style paths on the case-sensitive disk: resolution, listing, reading, atomic writes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "datagen/datagen.h"
@@ -83,6 +85,10 @@ TEST_F(FilesTest, AMissingFileIsAnErrorNamingIt) {
   fs::create_directories(dir.Path() / "GRAPHICS");
   EXPECT_THROW(plat::ReadFile("GRAPHICS"), plat::FileOpenError);
   EXPECT_THROW(plat::ReadFile(""), plat::FileOpenError);
+  // A pipe is no file: an error, not a read that waits forever.
+  ASSERT_EQ(mkfifo((dir.Path() / "PIPE.TXT").c_str(), 0600), 0);
+  EXPECT_FALSE(plat::FileExists("pipe.txt"));
+  EXPECT_THROW(plat::ReadFile("pipe.txt"), plat::FileOpenError);
 }
 
 TEST_F(FilesTest, AtomicWritesReplaceTheFileUnderItsOwnName) {

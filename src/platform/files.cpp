@@ -132,7 +132,7 @@ bool DirectoryExists(const std::string& winPath) { return !winPath.empty() && Is
 
 std::vector<uint8_t> ReadFile(const std::string& winPath) {
   const std::string disk = ResolvePath(winPath);
-  const int fd = winPath.empty() ? -1 : open(disk.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = winPath.empty() ? -1 : open(disk.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw FileOpenError("Cannot open file \"" + winPath + "\". " + std::strerror(errno), winPath);
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
