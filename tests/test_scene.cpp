@@ -118,6 +118,21 @@ TEST(SceneStartup, ChoosesFullScreenModeOrWindowByTheDevice) {
   }
 }
 
+TEST(SceneStartup, TheLastAdapterWithAFittingDeviceWins) {
+  struct Case {
+    bool firstFits, secondFits;
+    int32_t adapter;
+  } cases[] = {{true, true, 1}, {true, false, 0}, {false, true, 1}};
+  for (const Case& c : cases) {
+    // A window needs a device that renders in one.
+    kktest::DeviceScript script(DeviceBackend::Recording,
+                                {kktest::TestAdapter(c.firstFits), kktest::TestAdapter(c.secondFits)});
+    auto s = MakeScene(640, 480, 16, false);
+    ASSERT_EQ(s->Startup(nullptr), S_OK);
+    EXPECT_EQ(s->GraphicSystem.CurrentAdapter, c.adapter) << c.firstFits << c.secondFits;
+  }
+}
+
 TEST(SceneStartup, FailuresReturnTheirCodeAndReleaseTheDevice) {
   {
     kktest::DeviceScript script(DeviceBackend::Recording);
