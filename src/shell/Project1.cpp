@@ -150,7 +150,8 @@ void GameDeviceReset() {
 void ShutDownGame() {
   delete MachineList;
   MachineList = nullptr;
-  // Seam: Machine.ForcedResults is freed here once the machine record lands.
+  delete Machine.ForcedResults;
+  Machine.ForcedResults = nullptr;
   delete DisplayModeList;
   DisplayModeList = nullptr;
   if (MusicEngine) {

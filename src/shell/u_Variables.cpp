@@ -18,8 +18,8 @@ void FinalizeVariables() {
   WindowCaption.clear();
   WindowCaption.shrink_to_fit();
   for (TLine& l : Lines) l = TLine{};
-  // Seam: Extra's texture (its one managed member; its meshes are not freed here) is
-  // released here once the machine record lands.
+  // Extra: its texture is the one managed member; its meshes are not freed here.
+  Extra.Texture.Texture = nullptr;
   Hints = THint{};
 }
 
