@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "framework/u_camera.h"
 #include "platform/clock.h"
 
 using namespace plat;
@@ -86,11 +87,7 @@ Result TKXEngine::RequestQuit() {
   return S_OK;
 }
 
-void TKXEngine::UpdatePickRay(const POINT& Point) {
-  // Seam: wired with the camera (ScreenToPickRay of the camera's matrices and the back
-  // buffer size into PickRay). Until then the ray keeps its value.
-  (void)Point;
-}
+void TKXEngine::UpdatePickRay(const POINT& Point) { ScreenToPickRay(Window, Point, PickRay); }
 
 Result TKXEngine::DoPrepare() {
   // Seam: the input object (TKXInputEngine for Window) is created here once it is wired in.
@@ -99,14 +96,20 @@ Result TKXEngine::DoPrepare() {
 }
 
 Result TKXEngine::DoDeviceCreated() {
-  // Seam: the camera (Camera := a new TCamera) is created here once it is wired in.
+  // A device created again gets a fresh camera; the old one is not left behind.
+  delete Camera;
+  Camera = new TCamera;
   // Seam: the font and the sprite engine (new, attached to Device) are created here.
   if (OnDeviceCreated) OnDeviceCreated();
   return S_OK;
 }
 
 Result TKXEngine::DoDeviceReset() {
-  // 1. Seam: the camera re-applies its view and projection here once it is wired in.
+  // 1. The camera puts its transforms back on the device.
+  if (Camera) {
+    Camera->ApplyView();
+    Camera->ApplyProjection();
+  }
 
   // 2. Render states.
   Device->SetRenderState(D3DRS_DITHERENABLE, 1);

@@ -267,8 +267,28 @@ int Device::LiveDefaultPoolResources() const {
   return n;
 }
 
+namespace {
+
+// KK_TRACE_FILE=<path>: every trace line is also appended to that file as it is made, so
+// a test can follow a running program's frames from outside.
+std::FILE* TraceFile() {
+  static std::FILE* f = [] {
+    const char* path = std::getenv("KK_TRACE_FILE");
+    return path && *path ? std::fopen(path, "a") : nullptr;
+  }();
+  return f;
+}
+
+}  // namespace
+
 void Device::AddTraceLine(std::string line) {
-  if (tracing_) trace_.push_back(std::move(line));
+  if (!tracing_) return;
+  if (std::FILE* f = TraceFile()) {
+    std::fputs(line.c_str(), f);
+    std::fputc('\n', f);
+    std::fflush(f);
+  }
+  trace_.push_back(std::move(line));
 }
 
 void Device::ResetStatesToDefaults() {

@@ -213,7 +213,8 @@ class Device {
   // client size, an unknown windowed format X8R8G8B8. D3DERR_INVALIDCALL when unusable.
   static Result NormalizeParams(HWND window, D3DPRESENT_PARAMETERS& params);
 
-  // The trace: when tracing is on, every call of the list above adds one line.
+  // The trace: when tracing is on, every call of the list above adds one line (and, when
+  // the environment names a file in KK_TRACE_FILE, appends it there too).
   bool Tracing() const { return tracing_; }
   const std::vector<std::string>& Trace() const { return trace_; }
   void ClearTrace() { trace_.clear(); }

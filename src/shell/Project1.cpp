@@ -4,6 +4,8 @@
 
 #include "framework/kx_engine.h"
 #include "framework/u_Encrypt.h"
+#include "framework/u_camera.h"
+#include "framework/u_kxmodel.h"
 #include "game/u_MainGame.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -142,15 +144,21 @@ void GameDeviceReset() {
   Engine->SetDirectionalLight(SceneLight.Diffuse, SceneLight.Ambient, ZeroColor,
                               D3DXVECTOR3(SceneLight.Direction.x, SceneLight.Direction.y, SceneLight.Direction.z),
                               0.0f, 0);
-  // Seam: the camera's aspect and projection (Fov, aspect, 30, 1700) are set here once the
-  // camera lands: DesktopWidth / DesktopHeight when MonitorAspect is set and the engine
-  // runs full screen, else the engine's Width / Height.
+  if (Camera) {  // the engine creates it with the device
+    const bool desktop = MonitorAspect && Engine->Fullscreen && DesktopHeight > 0;
+    if (desktop)
+      Camera->Aspect = static_cast<float>(DesktopWidth) / static_cast<float>(DesktopHeight);
+    else if (Engine->Height > 0)
+      Camera->Aspect = static_cast<float>(Engine->Width) / static_cast<float>(Engine->Height);
+    Camera->SetProjection(Camera->Fov, Camera->Aspect, 30.0f, 1700.0f);
+  }
 }
 
 void ShutDownGame() {
   delete MachineList;
   MachineList = nullptr;
-  // Seam: Machine.ForcedResults is freed here once the machine record lands.
+  delete Machine.ForcedResults;
+  Machine.ForcedResults = nullptr;
   delete DisplayModeList;
   DisplayModeList = nullptr;
   if (MusicEngine) {
@@ -160,7 +168,10 @@ void ShutDownGame() {
   MusicEngine = nullptr;
   Menu->SaveSettings();
   MainGame->ReleaseResources();
-  // Seam: every model of MachineModels is destroyed here once the model unit lands.
+  for (TKXModel** slot : ModelSlots(MachineModels)) {
+    delete *slot;
+    *slot = nullptr;
+  }
 }
 
 int Project1Main(int argc, char** argv) {
