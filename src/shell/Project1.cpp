@@ -6,6 +6,7 @@
 #include "framework/u_Encrypt.h"
 #include "framework/u_camera.h"
 #include "framework/u_kxmodel.h"
+#include "framework/u_music.h"
 #include "game/u_MainGame.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -112,8 +113,9 @@ void GameCloseRequest(bool& CanClose) {
   // The music stops; MusicTrack keeps its value, so the music update of the next frame
   // starts the track again.
   if (MusicEngine) {
-    // Seam, once the sound engine lands: MusicEngine->StopOgg(1); then, when SoundsOn is
-    // set, MusicEngine->StopSound(k) for k = 0 .. MachineSoundLast + 8.
+    MusicEngine->StopOgg(1);
+    if (SoundsOn)  // slot 0 stops every sound
+      for (int k = 0; k <= MachineSoundLast + 8; ++k) MusicEngine->StopSound(k);
   }
 }
 
@@ -162,9 +164,10 @@ void ShutDownGame() {
   delete DisplayModeList;
   DisplayModeList = nullptr;
   if (MusicEngine) {
-    // Seam, once the sound engine lands: MusicEngine->StopOgg(1); MusicEngine->StopSound(k)
-    // for k = 1 .. MachineSoundLast + 8 (whatever SoundsOn says); then delete MusicEngine.
+    MusicEngine->StopOgg(1);
+    for (int k = 1; k <= MachineSoundLast + 8; ++k) MusicEngine->StopSound(k);  // whatever SoundsOn says
   }
+  delete MusicEngine;
   MusicEngine = nullptr;
   Menu->SaveSettings();
   MainGame->ReleaseResources();
@@ -220,8 +223,8 @@ int Project1Main(int argc, char** argv) {
     CheckSystem->FallbackMultisample();
   CheckSystem->ReadTextureLimits();
 
-  // Seam: MusicEngine := a new TKXMusicEngine, Initialize(Engine->Window, 128, 8), here
-  // once the sound engine lands.
+  MusicEngine = new TKXMusicEngine();
+  MusicEngine->Initialize(Engine->Window, 128, 8);
 
   Menu->ApplyDisplayMode("", true);
   return Engine->Execute();
