@@ -4,6 +4,7 @@
 
 #include "framework/kx_engine.h"
 #include "framework/u_Encrypt.h"
+#include "framework/u_music.h"
 #include "game/u_MainGame.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -110,8 +111,9 @@ void GameCloseRequest(bool& CanClose) {
   // The music stops; MusicTrack keeps its value, so the music update of the next frame
   // starts the track again.
   if (MusicEngine) {
-    // Seam, once the sound engine lands: MusicEngine->StopOgg(1); then, when SoundsOn is
-    // set, MusicEngine->StopSound(k) for k = 0 .. MachineSoundLast + 8.
+    MusicEngine->StopOgg(1);
+    if (SoundsOn)
+      for (int k = 0; k <= MachineSoundLast + 8; ++k) MusicEngine->StopSound(k);
   }
 }
 
@@ -155,8 +157,9 @@ void ShutDownGame() {
   delete DisplayModeList;
   DisplayModeList = nullptr;
   if (MusicEngine) {
-    // Seam, once the sound engine lands: MusicEngine->StopOgg(1); MusicEngine->StopSound(k)
-    // for k = 1 .. MachineSoundLast + 8 (whatever SoundsOn says); then delete MusicEngine.
+    MusicEngine->StopOgg(1);
+    for (int k = 1; k <= MachineSoundLast + 8; ++k) MusicEngine->StopSound(k);
+    delete MusicEngine;
   }
   MusicEngine = nullptr;
   Menu->SaveSettings();
@@ -210,8 +213,8 @@ int Project1Main(int argc, char** argv) {
     CheckSystem->FallbackMultisample();
   CheckSystem->ReadTextureLimits();
 
-  // Seam: MusicEngine := a new TKXMusicEngine, Initialize(Engine->Window, 128, 8), here
-  // once the sound engine lands.
+  MusicEngine = new TKXMusicEngine;
+  MusicEngine->Initialize(Engine->Window, 128, DMUS_APATH_DYNAMIC_STEREO);
 
   Menu->ApplyDisplayMode("", true);
   return Engine->Execute();
