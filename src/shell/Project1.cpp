@@ -4,6 +4,8 @@
 
 #include "framework/kx_engine.h"
 #include "framework/u_Encrypt.h"
+#include "framework/u_camera.h"
+#include "framework/u_kxmodel.h"
 #include "framework/u_music.h"
 #include "game/u_MainGame.h"
 #include "platform/clock.h"
@@ -112,7 +114,7 @@ void GameCloseRequest(bool& CanClose) {
   // starts the track again.
   if (MusicEngine) {
     MusicEngine->StopOgg(1);
-    if (SoundsOn)
+    if (SoundsOn)  // slot 0 stops every sound
       for (int k = 0; k <= MachineSoundLast + 8; ++k) MusicEngine->StopSound(k);
   }
 }
@@ -144,9 +146,14 @@ void GameDeviceReset() {
   Engine->SetDirectionalLight(SceneLight.Diffuse, SceneLight.Ambient, ZeroColor,
                               D3DXVECTOR3(SceneLight.Direction.x, SceneLight.Direction.y, SceneLight.Direction.z),
                               0.0f, 0);
-  // Seam: the camera's aspect and projection (Fov, aspect, 30, 1700) are set here once the
-  // camera lands: DesktopWidth / DesktopHeight when MonitorAspect is set and the engine
-  // runs full screen, else the engine's Width / Height.
+  if (Camera) {  // the engine creates it with the device
+    const bool desktop = MonitorAspect && Engine->Fullscreen && DesktopHeight > 0;
+    if (desktop)
+      Camera->Aspect = static_cast<float>(DesktopWidth) / static_cast<float>(DesktopHeight);
+    else if (Engine->Height > 0)
+      Camera->Aspect = static_cast<float>(Engine->Width) / static_cast<float>(Engine->Height);
+    Camera->SetProjection(Camera->Fov, Camera->Aspect, 30.0f, 1700.0f);
+  }
 }
 
 void ShutDownGame() {
@@ -158,13 +165,16 @@ void ShutDownGame() {
   DisplayModeList = nullptr;
   if (MusicEngine) {
     MusicEngine->StopOgg(1);
-    for (int k = 1; k <= MachineSoundLast + 8; ++k) MusicEngine->StopSound(k);
-    delete MusicEngine;
+    for (int k = 1; k <= MachineSoundLast + 8; ++k) MusicEngine->StopSound(k);  // whatever SoundsOn says
   }
+  delete MusicEngine;
   MusicEngine = nullptr;
   Menu->SaveSettings();
   MainGame->ReleaseResources();
-  // Seam: every model of MachineModels is destroyed here once the model unit lands.
+  for (TKXModel** slot : ModelSlots(MachineModels)) {
+    delete *slot;
+    *slot = nullptr;
+  }
 }
 
 int Project1Main(int argc, char** argv) {
@@ -213,8 +223,8 @@ int Project1Main(int argc, char** argv) {
     CheckSystem->FallbackMultisample();
   CheckSystem->ReadTextureLimits();
 
-  MusicEngine = new TKXMusicEngine;
-  MusicEngine->Initialize(Engine->Window, 128, DMUS_APATH_DYNAMIC_STEREO);
+  MusicEngine = new TKXMusicEngine();
+  MusicEngine->Initialize(Engine->Window, 128, 8);
 
   Menu->ApplyDisplayMode("", true);
   return Engine->Execute();
