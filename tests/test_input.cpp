@@ -4,8 +4,10 @@
 
 #include <set>
 
+#include "framework/kx_engine.h"
 #include "framework/u_input.h"
 #include "platform/input.h"
+#include "support/scene_harness.h"
 
 using namespace plat;
 
@@ -187,6 +189,29 @@ TEST_F(InputTest, LostInputIsAcquiredAgainOnce) {
   in.Close();
   EXPECT_EQ(in.Ready, 0);
   EXPECT_FALSE(in.KeyDown(DIK_B));
+}
+
+// The engine makes the input object with its window; the pump's events reach it.
+TEST_F(InputTest, TheStartedEngineReadsKeysThroughThePump) {
+  kktest::DeviceScript script{DeviceBackend::Recording};
+  auto engine = std::make_unique<TKXEngine>();
+  engine->Fullscreen = 0;
+  ASSERT_EQ(engine->Start(), S_OK);
+  ASSERT_NE(engine->InputEngine, nullptr);
+  TKXInputEngine& in = *engine->InputEngine;
+  ASSERT_EQ(in.Ready, 1);
+  EXPECT_EQ(in.Window, engine->Window);
+
+  SDL_Event e = Key(SDL_SCANCODE_ESCAPE, true);
+  e.key.windowID = SDL_GetWindowID(SdlWindowOf(engine->Window));
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  in.Update();
+  EXPECT_TRUE(in.KeyDown(DIK_ESCAPE));
+
+  engine->Shutdown();
+  EXPECT_EQ(engine->InputEngine, nullptr);
 }
 
 }  // namespace

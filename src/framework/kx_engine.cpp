@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/u_camera.h"
+#include "framework/u_input.h"
 #include "platform/clock.h"
 
 using namespace plat;
@@ -48,6 +49,8 @@ TKXEngine::TKXEngine() {
 }
 
 TKXEngine::~TKXEngine() {
+  delete InputEngine;
+  InputEngine = nullptr;
   // Seam: the sprite engine and the font are freed here once they are wired in.
   OverlayBuffer = nullptr;
 }
@@ -90,8 +93,10 @@ Result TKXEngine::RequestQuit() {
 void TKXEngine::UpdatePickRay(const POINT& Point) { ScreenToPickRay(Window, Point, PickRay); }
 
 Result TKXEngine::DoPrepare() {
-  // Seam: the input object (TKXInputEngine for Window) is created here once it is wired in.
-  // The hook succeeds even when the input devices cannot be opened.
+  // The hook succeeds even when the input devices cannot be opened: the object then
+  // answers every query with False.
+  delete InputEngine;
+  InputEngine = new TKXInputEngine(Window);
   return S_OK;
 }
 
@@ -200,7 +205,11 @@ Result TKXEngine::DoDeviceDestroyed() {
 }
 
 Result TKXEngine::DoShutdown() {
-  // Seam: the input object is closed and cleared here once it is wired in.
+  if (InputEngine) {
+    InputEngine->Close();
+    delete InputEngine;  // freed as well, so nothing of ours is left behind
+    InputEngine = nullptr;
+  }
   if (OnShutdown) OnShutdown();
   return S_OK;
 }
