@@ -3,6 +3,14 @@
 
 class TMainGame {
  public:
+  // Machine state file: Read True reads the selected machine's state, False writes it.
+  void MachineStateFile(bool Read);
+  // Called once at shutdown before the models are freed; does nothing.
+  void ReleaseResources();
+  // The frames of the play, likelihood and simulation phases.
+  void FramePlay();
+  void FrameLikelihood();
+  void FrameSimulation();
 };
 
 inline TMainGame* MainGame = nullptr;

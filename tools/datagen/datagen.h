@@ -32,13 +32,27 @@ void Emit(const std::string& winPath, const Bytes& bytes, Req req, Cipher cipher
 void EmitLines(const std::string& winPath, const std::vector<std::string>& lines, Req req,
                Cipher cipher = Cipher::Enciphered);
 
-// Ends the output tree: writes FILELIST.TXT (the required files) and, when a manifest
-// path is given, a manifest outside DATAS (path, size, required flag per line).
+// Creates a folder of the output tree (upper case) that the game needs even when empty.
+void EmitFolder(const std::string& winFolder);
+
+// Ends the output tree: writes FILELIST.TXT (line 0 the count N, then the N required
+// paths, sorted; each is checked to exist) and, when a manifest path is given, a
+// manifest outside DATAS: per file, sorted by path, "path TAB seed TAB plain size TAB
+// SHA-256 of the plain bytes TAB required|optional". Files that the previous manifest
+// at that path names and this run did not write are removed from the tree.
 void FinishOutput(const std::string& manifestPath = "");
 
 // The folder of the hand-written data sources (data/ in the source tree).
 const std::string& DataDir();
 void SetDataDir(const std::string& dir);
+
+// The lines of a hand-written text source (relPath below DataDir(), UTF-8, any line
+// breaks) in Windows-1252. Throws std::runtime_error naming the file and line when it
+// is missing or holds a character that Windows-1252 cannot show.
+std::vector<std::string> ReadTextSource(const std::string& relPath);
+
+// Lowercase hexadecimal SHA-256 of bytes (the manifest's content hash).
+std::string Sha256Hex(const Bytes& bytes);
 
 // Generator modules register themselves with a name and an order; RunAll runs them
 // in ascending order (equal orders by name).

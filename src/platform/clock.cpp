@@ -1,0 +1,90 @@
+#include "platform/clock.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace plat {
+namespace {
+
+struct ClockState {
+  bool initialised = false;
+  uint32_t step = 0;
+  uint64_t virtualNs = 0;
+};
+
+ClockState& State() {
+  static ClockState s;
+  if (!s.initialised) {
+    s.initialised = true;
+    if (const char* env = std::getenv("KK_FIXED_STEP_MS")) {
+      long v = std::strtol(env, nullptr, 10);
+      if (v > 0 && v < 100000) {
+        s.step = static_cast<uint32_t>(v);
+        s.virtualNs = FixedClockStartMs * 1000000ull;
+      }
+    }
+  }
+  return s;
+}
+
+uint64_t MonotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+uint64_t NowNs() {
+  ClockState& s = State();
+  return s.step ? s.virtualNs : MonotonicNs();
+}
+
+}  // namespace
+
+bool QueryPerformanceFrequency(int64_t* frequency) {
+  if (frequency) *frequency = 1000000000;
+  return true;
+}
+
+bool QueryPerformanceCounter(int64_t* count) {
+  if (count) *count = static_cast<int64_t>(NowNs());
+  return true;
+}
+
+uint64_t ClockMs() { return NowNs() / 1000000ull; }
+
+uint32_t GetTickCount() { return static_cast<uint32_t>(ClockMs()); }
+
+uint32_t timeGetTime() { return static_cast<uint32_t>(ClockMs()); }
+
+void Sleep(uint32_t ms) {
+  ClockState& s = State();
+  if (s.step) {
+    s.virtualNs += static_cast<uint64_t>(ms) * 1000000ull;
+    return;
+  }
+  timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0) {
+  }
+}
+
+void SetFixedStep(uint32_t stepMs) {
+  ClockState& s = State();
+  if (stepMs && !s.step) s.virtualNs = FixedClockStartMs * 1000000ull;
+  s.step = stepMs;
+}
+
+uint32_t FixedStep() { return State().step; }
+
+bool ClockIsFixed() { return State().step != 0; }
+
+void AdvanceClock(uint32_t ms) {
+  ClockState& s = State();
+  if (s.step) s.virtualNs += static_cast<uint64_t>(ms) * 1000000ull;
+}
+
+void ClockFramePresented() {
+  ClockState& s = State();
+  if (s.step) s.virtualNs += static_cast<uint64_t>(s.step) * 1000000ull;
+}
+
+}  // namespace plat

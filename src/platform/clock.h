@@ -1,0 +1,33 @@
+// Stands in for QueryPerformanceCounter/Frequency, GetTickCount, timeGetTime and Sleep.
+// Real time comes from CLOCK_MONOTONIC. A fixed-step mode makes runs reproducible: the
+// clock then stands still except that every presented frame advances it by the step (the
+// devices call ClockFramePresented), Sleep advances it by its argument, and a message
+// wait that only waits for a window timer jumps to the timer's due time. The mode is set
+// by the environment variable KK_FIXED_STEP_MS=N (N > 0) at the first query, or by
+// SetFixedStep.
+#pragma once
+#include <cstdint>
+
+namespace plat {
+
+bool QueryPerformanceFrequency(int64_t* frequency);  // counts per second; always true
+bool QueryPerformanceCounter(int64_t* count);        // always true
+uint32_t GetTickCount();                              // milliseconds, wraps at 2^32
+uint32_t timeGetTime();                               // the same millisecond clock
+void Sleep(uint32_t ms);
+
+// Fixed-step mode: stepMs 0 returns to the real clock. Entering the mode starts the
+// virtual clock at FixedClockStartMs.
+constexpr uint64_t FixedClockStartMs = 1000000;
+void SetFixedStep(uint32_t stepMs);
+uint32_t FixedStep();  // 0 when the real clock runs
+bool ClockIsFixed();
+// Moves the virtual clock on by ms (only in fixed-step mode; the real clock ignores it).
+void AdvanceClock(uint32_t ms);
+// Called by the devices once per Present: advances the virtual clock by the step.
+void ClockFramePresented();
+
+// Milliseconds of the clock as a 64-bit value (no wrap); the base of GetTickCount.
+uint64_t ClockMs();
+
+}  // namespace plat

@@ -1,0 +1,22 @@
+// System checks: locale language, the data-file list, the graphics-runtime version,
+// the sound device, the display-mode list, anti-aliasing levels and texture limits.
+#pragma once
+#include <cstdint>
+#include <string>
+
+class TCheckSystem {
+ public:
+  void GetDefaultLanguage(bool Normalize, std::string& Text);
+  bool CheckFileList(const std::string& FileName);
+  void CheckDirectXVersion();
+  bool HasSoundDevice();
+  void BuildResolutionList(int32_t MinWidth, int32_t MinHeight, int32_t MaxWidth, int32_t MaxHeight,
+                           int32_t MinBpp, int32_t MaxBpp, int32_t Unused, bool FourThreeOnly);
+  void ProbeMultisample();
+  void FallbackMultisample();
+  void ReadTextureLimits();
+  bool SetProjectionAspect();
+};
+
+inline TCheckSystem* CheckSystem = nullptr;
+inline uint8_t SoundDevicePresent = 0;
