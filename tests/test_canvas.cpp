@@ -10,12 +10,12 @@
 #include <fstream>
 #include <sstream>
 
-#include <unistd.h>
 
 #include "datagen/canvas.h"
 #include "datagen/datagen.h"
 #include "datagen/gen_graphics_shared.h"
 #include "datagen/png_writer.h"
+#include "support/temp_tree.h"
 
 using namespace dg;
 
@@ -471,8 +471,8 @@ TEST(SharedPictures, SizesAndTheLoadingBarWhereTheGameUncoversIt) {
 }
 
 TEST(SharedPictures, EmittedWithDefaultRequired) {
-  auto dir = std::filesystem::temp_directory_path() / ("kk_shared_pictures_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
+  kktest::TempDir temp;
+  const std::filesystem::path dir = temp.Path();
   BeginOutput(dir.string());
   EmitSharedGraphics();
   FinishOutput((dir / "manifest.txt").string());
@@ -480,15 +480,13 @@ TEST(SharedPictures, EmittedWithDefaultRequired) {
   std::stringstream ss;
   ss << m.rdbuf();
   const std::string manifest = ss.str();
-  EXPECT_NE(manifest.find("GRAPHICS\\DEFAULT.ZQG\t"), std::string::npos);
-  EXPECT_NE(manifest.find("\trequired"), std::string::npos);
   for (const char* f : {"DEFAULT.ZQG", "SPLASH.ZQG", "SPLASHB.ZQG", "CURSOR.ZQP"}) {
     EXPECT_TRUE(std::filesystem::exists(dir / "GRAPHICS" / f)) << f;
-    std::string line = std::string("GRAPHICS\\") + f + "\t";
-    size_t at = manifest.find(line);
+    std::string start = std::string("GRAPHICS\\") + f + "\t";
+    size_t at = manifest.find(start);
     ASSERT_NE(at, std::string::npos) << f;
-    bool required = manifest.compare(manifest.find('\t', at + line.size()) + 1, 8, "required") == 0;
-    EXPECT_EQ(required, std::string(f) == "DEFAULT.ZQG") << f;
+    std::string line = manifest.substr(at, manifest.find('\n', at) - at);
+    bool required = line.size() > 9 && line.compare(line.size() - 9, 9, "\trequired") == 0;
+    EXPECT_EQ(required, std::string(f) == "DEFAULT.ZQG") << line;
   }
-  std::filesystem::remove_all(dir);
 }
