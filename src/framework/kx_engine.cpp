@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "framework/u_camera.h"
 #include "framework/u_font.h"
+#include "framework/u_input.h"
 #include "framework/u_surface.h"
 #include "platform/clock.h"
 
@@ -49,6 +51,8 @@ TKXEngine::TKXEngine() {
 }
 
 TKXEngine::~TKXEngine() {
+  delete InputEngine;
+  InputEngine = nullptr;
   delete Font;
   Font = nullptr;
   delete SpriteEngine;
@@ -91,21 +95,22 @@ Result TKXEngine::RequestQuit() {
   return S_OK;
 }
 
-void TKXEngine::UpdatePickRay(const POINT& Point) {
-  // Seam: wired with the camera (ScreenToPickRay of the camera's matrices and the back
-  // buffer size into PickRay). Until then the ray keeps its value.
-  (void)Point;
-}
+void TKXEngine::UpdatePickRay(const POINT& Point) { ScreenToPickRay(Window, Point, PickRay); }
 
 Result TKXEngine::DoPrepare() {
-  // Seam: the input object (TKXInputEngine for Window) is created here once it is wired in.
-  // The hook succeeds even when the input devices cannot be opened.
+  // The hook succeeds even when the input devices cannot be opened: the object then
+  // answers every query with False.
+  delete InputEngine;
+  InputEngine = new TKXInputEngine(Window);
   return S_OK;
 }
 
 Result TKXEngine::DoDeviceCreated() {
-  // Seam: the camera (Camera := a new TCamera) is created here once it is wired in.
-  delete Font;  // none is left over unless the device was made twice without being destroyed
+  // A device created again gets a fresh camera; the old one is not left behind.
+  delete Camera;
+  Camera = new TCamera;
+  // The same for the font and the sprite engine.
+  delete Font;
   Font = new TSimpleFont;
   Font->Attach(Device);
   delete SpriteEngine;
@@ -116,7 +121,11 @@ Result TKXEngine::DoDeviceCreated() {
 }
 
 Result TKXEngine::DoDeviceReset() {
-  // 1. Seam: the camera re-applies its view and projection here once it is wired in.
+  // 1. The camera puts its transforms back on the device.
+  if (Camera) {
+    Camera->ApplyView();
+    Camera->ApplyProjection();
+  }
 
   // 2. Render states.
   Device->SetRenderState(D3DRS_DITHERENABLE, 1);
@@ -214,7 +223,11 @@ Result TKXEngine::DoDeviceDestroyed() {
 }
 
 Result TKXEngine::DoShutdown() {
-  // Seam: the input object is closed and cleared here once it is wired in.
+  if (InputEngine) {
+    InputEngine->Close();
+    delete InputEngine;  // freed as well, so nothing of ours is left behind
+    InputEngine = nullptr;
+  }
   if (OnShutdown) OnShutdown();
   return S_OK;
 }

@@ -2,6 +2,10 @@
 
 #include <cstddef>
 
+#include "framework/kx_engine.h"
+#include "framework/u_camera.h"
+#include "platform/d3d.h"
+
 const uint8_t RayHitsBoxTriangles[12][3] = {
     {4, 7, 5}, {7, 6, 5}, {4, 5, 0}, {5, 1, 0}, {6, 7, 2}, {7, 3, 2},
     {5, 6, 1}, {6, 2, 1}, {7, 4, 3}, {4, 0, 3}, {0, 1, 3}, {1, 2, 3},
@@ -51,6 +55,14 @@ void ComputePickRay(int32_t X, int32_t Y, uint32_t W, uint32_t H, const D3DXMATR
   Ray.Origin = D3DXVECTOR3(n._41, n._42, n._43);
 }
 
+void ScreenToPickRay(plat::HWND Wnd, const plat::POINT& Point, TPickRay& Ray) {
+  (void)Wnd;
+  if (!Engine || !Engine->Active || !Camera) return;
+  const uint32_t w = Engine->BackBufferDesc.Width, h = Engine->BackBufferDesc.Height;
+  if (w == 0 || h == 0) return;
+  ComputePickRay(Point.x, Point.y, w, h, Camera->Projection, Camera->View, Ray);
+}
+
 bool RayHitsTriangle(const D3DXVECTOR3& Origin, const D3DXVECTOR3& Direction, const D3DXVECTOR3& V0,
                      const D3DXVECTOR3& V1, const D3DXVECTOR3& V2, float& T, float& U, float& V) {
   const D3DXVECTOR3 e1 = V1 - V0, e2 = V2 - V0;
@@ -82,3 +94,11 @@ bool RayHitsBox(const TPickRay& Ray, const TBoxCorners& Corners) {
 }
 
 D3DCOLORVALUE ColorValue(float R, float G, float B, float A) { return D3DCOLORVALUE{R, G, B, A}; }
+
+void SetMaterialColor(uint8_t R, uint8_t G, uint8_t B, int32_t A) {
+  if (!Engine) return;
+  const D3DCOLORVALUE c{R / 255.0f, G / 255.0f, B / 255.0f, static_cast<uint8_t>(A & 0xFF) / 255.0f};
+  Engine->Material.Diffuse = c;
+  Engine->Material.Ambient = c;
+  if (Engine->Device) Engine->Device->SetMaterial(&Engine->Material);
+}

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/dx_math.h"
+#include "platform/window.h"
 
 // A ray in world space; the direction is not normalised.
 struct TPickRay {
@@ -36,6 +37,10 @@ void TransformCorners(const TBoxCorners& Corners, const D3DXMATRIX& M, TBoxCorne
 void ComputePickRay(int32_t X, int32_t Y, uint32_t W, uint32_t H, const D3DXMATRIX& Projection,
                     const D3DXMATRIX& View, TPickRay& Ray);
 
+// The pick ray through client point Point (back-buffer pixels) of the engine's camera.
+// Nothing happens while the engine is not active: Ray keeps its value. Wnd is not used.
+void ScreenToPickRay(plat::HWND Wnd, const plat::POINT& Point, TPickRay& Ray);
+
 // One-sided ray-triangle test. On a hit T is the distance along Direction in units of its
 // length and (U, V) the barycentric coordinates of the hit point, V0 + U (V1 - V0) + V (V2 - V0).
 // Triangles seen from behind or edge-on (det < 0.0001) are missed; T is not tested for sign.
@@ -48,3 +53,6 @@ bool RayHitsBox(const TPickRay& Ray, const TBoxCorners& Corners);
 extern const uint8_t RayHitsBoxTriangles[12][3];
 
 D3DCOLORVALUE ColorValue(float R, float G, float B, float A);
+// The engine's material gets diffuse and ambient (R, G, B, low byte of A) / 255, the rest
+// unchanged, and goes to the device.
+void SetMaterialColor(uint8_t R, uint8_t G, uint8_t B, int32_t A);

@@ -1,7 +1,5 @@
 #include "framework/u_scene.h"
 
-#include <algorithm>
-
 using namespace plat;
 
 namespace {
@@ -13,53 +11,6 @@ constexpr const char* SceneClassName = "Halvorn Window";
 int32_t RectWidth(const RECT& r) { return r.right - r.left; }
 int32_t RectHeight(const RECT& r) { return r.bottom - r.top; }
 
-// ---- Stand-in for the enumeration unit (see u_scene.h).
-bool StandInFormatHasBpp(D3DFORMAT f, int32_t bpp) {
-  if (bpp == 16) return f == D3DFMT_R5G6B5 || f == D3DFMT_X1R5G5B5 || f == D3DFMT_A1R5G5B5;
-  if (bpp == 32) return f == D3DFMT_R8G8B8 || f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8;
-  return false;
-}
-
-int32_t FindMode(const TD3DDeviceInfo& device, int32_t width, int32_t height, int32_t bpp) {
-  for (int32_t k = 0; k < device.ModeCount; ++k) {
-    const TDisplayModeEntry& m = device.Modes[k];
-    if (m.Width == width && m.Height == height && StandInFormatHasBpp(m.Format, bpp)) return k;
-  }
-  return -1;
-}
-
-Result EnumerateGraphics(const Direct3DPtr& d3d, int32_t, int32_t, TGraphicSystem& gs) {
-  gs.AdapterCount = 0;
-  gs.CurrentAdapter = 0;
-  if (d3d->GetAdapterCount() == 0) return MakeResult(0x82000003u);
-  TD3DAdapterInfo& a = gs.Adapters[0];
-  a = TD3DAdapterInfo{};
-  d3d->GetAdapterDisplayMode(0, &a.DesktopMode);
-  TD3DDeviceInfo& d = a.Devices[0];
-  d.DeviceType = D3DDEVTYPE_HAL;
-  d.Name = "HAL";
-  d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &d.Caps);
-  const uint32_t flags = (d.Caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) ? D3DCREATE_HARDWARE_VERTEXPROCESSING
-                                                                          : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-  for (uint32_t i = 0; i < d3d->GetAdapterModeCount(0) && d.ModeCount < TD3DDeviceInfo::MaxModes; ++i) {
-    D3DDISPLAYMODE m{};
-    if (Failed(d3d->EnumAdapterModes(0, i, &m)) || m.Width < 640 || m.Height < 480) continue;
-    bool seen = false;
-    for (int32_t k = 0; k < d.ModeCount; ++k)
-      seen |= d.Modes[k].Width == static_cast<int32_t>(m.Width) && d.Modes[k].Height == static_cast<int32_t>(m.Height) &&
-              d.Modes[k].Format == m.Format;
-    if (seen) continue;
-    d.Modes[d.ModeCount++] = TDisplayModeEntry{static_cast<int32_t>(m.Width), static_cast<int32_t>(m.Height), m.Format,
-                                               flags, D3DFMT_D16};
-  }
-  d.CurrentMode = std::max(0, FindMode(d, 640, 480, 16));
-  d.CanRenderWindowed = (d.Caps.Caps2 & D3DCAPS2_CANRENDERWINDOWED) ? 1 : 0;
-  if (d.ModeCount == 0) return MakeResult(0x82000003u);
-  a.DeviceCount = 1;
-  gs.AdapterCount = 1;
-  return S_OK;
-}
-// ---- end of the stand-in
 
 }  // namespace
 
@@ -94,14 +45,14 @@ LRESULT TBasisScene::DoMessage(HWND, UINT, WPARAM, LPARAM) { return 1; }
 
 TD3DAdapterInfo& TBasisScene::CurrentAdapterInfo() {
   int32_t a = GraphicSystem.CurrentAdapter;
-  if (a < 0 || a >= TGraphicSystem::MaxAdapters) a = 0;
+  if (a < 0 || a >= MaxAdapters) a = 0;
   return GraphicSystem.Adapters[a];
 }
 
 TD3DDeviceInfo& TBasisScene::CurrentDeviceInfo() {
   TD3DAdapterInfo& adapter = CurrentAdapterInfo();
   int32_t d = adapter.CurrentDevice;
-  if (d < 0 || d >= TD3DAdapterInfo::MaxDevices) d = 0;
+  if (d < 0 || d >= MaxDevicesPerAdapter) d = 0;
   return adapter.Devices[d];
 }
 
@@ -110,7 +61,7 @@ namespace {
 const TDisplayModeEntry& CurrentModeOf(const TD3DDeviceInfo& device) {
   static const TDisplayModeEntry none{};
   int32_t m = device.CurrentMode;
-  if (m < 0 || m >= device.ModeCount || m >= TD3DDeviceInfo::MaxModes) return none;
+  if (m < 0 || m >= device.ModeCount || m >= MaxModesPerDevice) return none;
   return device.Modes[m];
 }
 

@@ -8,49 +8,10 @@
 #include <string>
 
 #include "framework/u_error.h"
+#include "framework/u_resolution.h"
 #include "platform/d3d.h"
 #include "platform/result_codes.h"
 #include "platform/window.h"
-
-// ---- Stand-in for the adapter, device and mode enumeration, until that unit lands:
-// one adapter (adapter 0 of the Direct3D object), one HAL device, its distinct modes of
-// at least 640 x 480. Replaced by the enumeration unit's records and routines.
-struct TDisplayModeEntry {
-  int32_t Width;
-  int32_t Height;
-  D3DFORMAT Format;
-  uint32_t BehaviorFlags;
-  D3DFORMAT DepthStencilFormat;
-};
-
-struct TD3DDeviceInfo {
-  static constexpr int32_t MaxModes = 150;
-  D3DDEVTYPE DeviceType;
-  D3DCAPS8 Caps;
-  std::string Name;
-  uint8_t CanRenderWindowed;
-  int32_t ModeCount;
-  TDisplayModeEntry Modes[MaxModes];
-  int32_t CurrentMode;
-  uint8_t Windowed;
-  D3DMULTISAMPLE_TYPE MultiSampleType;
-};
-
-struct TD3DAdapterInfo {
-  static constexpr int32_t MaxDevices = 5;
-  D3DDISPLAYMODE DesktopMode;
-  int32_t DeviceCount;
-  TD3DDeviceInfo Devices[MaxDevices];
-  int32_t CurrentDevice;
-};
-
-struct TGraphicSystem {
-  static constexpr int32_t MaxAdapters = 4;
-  TD3DAdapterInfo Adapters[MaxAdapters];
-  int32_t AdapterCount;
-  int32_t CurrentAdapter;
-};
-// ---- end of the stand-in
 
 class TBasisScene {
  public:

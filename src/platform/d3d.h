@@ -215,7 +215,8 @@ class Device {
   // client size, an unknown windowed format X8R8G8B8. D3DERR_INVALIDCALL when unusable.
   static Result NormalizeParams(HWND window, D3DPRESENT_PARAMETERS& params);
 
-  // The trace: when tracing is on, every call of the list above adds one line.
+  // The trace: when tracing is on, every call of the list above adds one line (and, when
+  // the environment names a file in KK_TRACE_FILE, appends it there too).
   bool Tracing() const { return tracing_; }
   const std::vector<std::string>& Trace() const { return trace_; }
   void ClearTrace() { trace_.clear(); }
@@ -273,7 +274,21 @@ class Device {
   uint32_t baseVertexIndex_ = 0;
   uint32_t fvf_ = 0;
   D3DVIEWPORT8 viewport_;
-  uint32_t serial_ = 1;  // bumped by every state change; backends compare it to skip work
+  // What changed since the backend last applied it (bits of Dirty).
+  enum Dirty : uint32_t {
+    DirtyRender = 1u << 0,
+    DirtyStages = 1u << 1,
+    DirtyWorld = 1u << 2,
+    DirtyView = 1u << 3,
+    DirtyProjection = 1u << 4,
+    DirtyTexMatrix = 1u << 5,
+    DirtyLights = 1u << 6,
+    DirtyMaterial = 1u << 7,
+    DirtyTextures = 1u << 8,
+    DirtyViewport = 1u << 9,
+    DirtyAll = 0xFFFFFFFFu,
+  };
+  uint32_t dirty_ = DirtyAll;
 
  private:
   friend class Resource;

@@ -4,6 +4,9 @@
 
 #include "framework/kx_engine.h"
 #include "framework/u_Encrypt.h"
+#include "framework/u_camera.h"
+#include "framework/u_kxmodel.h"
+#include "framework/u_music.h"
 #include "game/u_MainGame.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -110,8 +113,9 @@ void GameCloseRequest(bool& CanClose) {
   // The music stops; MusicTrack keeps its value, so the music update of the next frame
   // starts the track again.
   if (MusicEngine) {
-    // Seam, once the sound engine lands: MusicEngine->StopOgg(1); then, when SoundsOn is
-    // set, MusicEngine->StopSound(k) for k = 0 .. MachineSoundLast + 8.
+    MusicEngine->StopOgg(1);
+    if (SoundsOn)  // slot 0 stops every sound
+      for (int k = 0; k <= MachineSoundLast + 8; ++k) MusicEngine->StopSound(k);
   }
 }
 
@@ -142,25 +146,35 @@ void GameDeviceReset() {
   Engine->SetDirectionalLight(SceneLight.Diffuse, SceneLight.Ambient, ZeroColor,
                               D3DXVECTOR3(SceneLight.Direction.x, SceneLight.Direction.y, SceneLight.Direction.z),
                               0.0f, 0);
-  // Seam: the camera's aspect and projection (Fov, aspect, 30, 1700) are set here once the
-  // camera lands: DesktopWidth / DesktopHeight when MonitorAspect is set and the engine
-  // runs full screen, else the engine's Width / Height.
+  if (Camera) {  // the engine creates it with the device
+    const bool desktop = MonitorAspect && Engine->Fullscreen && DesktopHeight > 0;
+    if (desktop)
+      Camera->Aspect = static_cast<float>(DesktopWidth) / static_cast<float>(DesktopHeight);
+    else if (Engine->Height > 0)
+      Camera->Aspect = static_cast<float>(Engine->Width) / static_cast<float>(Engine->Height);
+    Camera->SetProjection(Camera->Fov, Camera->Aspect, 30.0f, 1700.0f);
+  }
 }
 
 void ShutDownGame() {
   delete MachineList;
   MachineList = nullptr;
-  // Seam: Machine.ForcedResults is freed here once the machine record lands.
+  delete Machine.ForcedResults;
+  Machine.ForcedResults = nullptr;
   delete DisplayModeList;
   DisplayModeList = nullptr;
   if (MusicEngine) {
-    // Seam, once the sound engine lands: MusicEngine->StopOgg(1); MusicEngine->StopSound(k)
-    // for k = 1 .. MachineSoundLast + 8 (whatever SoundsOn says); then delete MusicEngine.
+    MusicEngine->StopOgg(1);
+    for (int k = 1; k <= MachineSoundLast + 8; ++k) MusicEngine->StopSound(k);  // whatever SoundsOn says
   }
+  delete MusicEngine;
   MusicEngine = nullptr;
   Menu->SaveSettings();
   MainGame->ReleaseResources();
-  // Seam: every model of MachineModels is destroyed here once the model unit lands.
+  for (TKXModel** slot : ModelSlots(MachineModels)) {
+    delete *slot;
+    *slot = nullptr;
+  }
 }
 
 int Project1Main(int argc, char** argv) {
@@ -209,8 +223,8 @@ int Project1Main(int argc, char** argv) {
     CheckSystem->FallbackMultisample();
   CheckSystem->ReadTextureLimits();
 
-  // Seam: MusicEngine := a new TKXMusicEngine, Initialize(Engine->Window, 128, 8), here
-  // once the sound engine lands.
+  MusicEngine = new TKXMusicEngine();
+  MusicEngine->Initialize(Engine->Window, 128, 8);
 
   Menu->ApplyDisplayMode("", true);
   return Engine->Execute();

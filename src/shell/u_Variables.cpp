@@ -2,6 +2,13 @@
 
 TVariables::TVariables() = default;
 
+std::array<TKXModel**, 24> ModelSlots(TMachineModels& m) {
+  return {&m.Automat,  &m.Room,     &m.Cashout,  &m.Glas,       &m.EndNudge,   &m.Taster,
+          &m.Risiko,   &m.Scheibe,  &m.Hebel,    &m.Einwurf,    &m.Ruckwand,   &m.Walze,
+          &m.Jackpot,  &m.ZRisiko,  &m.PlayCoin, &m.Coin,       &m.SpWalze,    &m.ElDM,
+          &m.ELPF,     &m.MunzaEin, &m.NoMoreSSP, &m.SmallParts[0], &m.SmallParts[1], &m.SmallParts[2]};
+}
+
 void FinalizeVariables() {
   // Pictures, last declared first.
   TKXTexture* const pictures[] = {
@@ -18,8 +25,8 @@ void FinalizeVariables() {
   WindowCaption.clear();
   WindowCaption.shrink_to_fit();
   for (TLine& l : Lines) l = TLine{};
-  // Seam: Extra's texture (its one managed member; its meshes are not freed here) is
-  // released here once the machine record lands.
+  // Extra: its texture is the one managed member; its meshes are not freed here.
+  Extra.Texture.Texture = nullptr;
   Hints = THint{};
 }
 

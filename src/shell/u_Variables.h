@@ -184,6 +184,9 @@ struct TMachineModels {
 };
 static_assert(sizeof(TMachineModels) == 24 * sizeof(TKXModel*));
 
+// The 24 model slots of Models, in declaration order.
+std::array<TKXModel**, 24> ModelSlots(TMachineModels& Models);
+
 // The class of the unit's one object, which nothing uses.
 class TVariables {
  public:

@@ -23,7 +23,7 @@ Mesh MakeWallMesh() {
   return mesh;
 }
 
-void GenerateSharedMeshes() { Emit("MESHES\\WAND.ZQM", Write3DS(MakeWallMesh()), Req::Required); }
+void GenerateSharedMeshes() { EmitMesh("MESHES\\WAND.ZQM", MakeWallMesh(), Req::Required); }
 
 const Register reg("shared meshes", 30, GenerateSharedMeshes);
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "framework/u_kx3dsloader.h"
+
 namespace dg {
 
 void ChunkWriter::Begin(uint16_t id) {
@@ -211,6 +213,20 @@ Bytes Write3DS(const Mesh& mesh) {
   w.End();  // 0xB000
   w.End();  // 0x4D4D
   return w.Take();
+}
+
+void EmitMesh(const std::string& winPath, const Mesh& mesh, Req req) {
+  const Bytes bytes = Write3DS(mesh);
+  T3DModel back;
+  T3DSLoader reader;
+  bool same = reader.LoadModel(back, "", &bytes) && back.Objects.size() == mesh.objects.size();
+  for (size_t i = 0; same && i < mesh.objects.size(); ++i) {
+    const T3DObject& o = back.Objects[i];
+    same = o.Name == mesh.objects[i].name && o.Vertices.size() == mesh.objects[i].vertices.size() &&
+           o.Faces.size() == mesh.objects[i].triangles.size() && o.ParentIndex == mesh.objects[i].parent;
+  }
+  Check(same, "the game's reader does not read back " + winPath);
+  Emit(winPath, bytes, req);
 }
 
 }  // namespace dg

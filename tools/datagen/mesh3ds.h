@@ -79,4 +79,9 @@ struct Mesh {
 // too long or used twice, an unknown material, UVs not one per vertex).
 Bytes Write3DS(const Mesh& mesh);
 
+// Writes the mesh as a .ZQM file (enciphered through Emit) after reading the bytes back with
+// the game's own 3DS reader: a mesh that does not come back with its objects, vertices and
+// faces stops the generator.
+void EmitMesh(const std::string& winPath, const Mesh& mesh, Req req);
+
 }  // namespace dg
