@@ -360,7 +360,7 @@ void Device::ResetStatesToDefaults() {
   fvf_ = 0;
   viewport_ = D3DVIEWPORT8{0, 0, params_.BackBufferWidth, params_.BackBufferHeight, 0.0f, 1.0f};
   inScene_ = false;
-  ++serial_;
+  dirty_ |= DirtyAll;
 }
 
 Result Device::NormalizeParams(HWND window, D3DPRESENT_PARAMETERS& p) {
@@ -478,7 +478,7 @@ Result Device::SetViewport(const D3DVIEWPORT8* v) {
   if (!v || v->X + v->Width > params_.BackBufferWidth || v->Y + v->Height > params_.BackBufferHeight)
     return D3DERR_INVALIDCALL;
   viewport_ = *v;
-  ++serial_;
+  dirty_ |= DirtyViewport;
   if (tracing_)
     AddTraceLine("SetViewport " + std::to_string(v->X) + " " + std::to_string(v->Y) + " " + std::to_string(v->Width) +
                  "x" + std::to_string(v->Height) + " " + trace::Num(v->MinZ) + " " + trace::Num(v->MaxZ));
@@ -514,7 +514,7 @@ Result Device::EndScene() {
 Result Device::SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) {
   if (state >= D3D_RENDERSTATE_COUNT) return D3DERR_INVALIDCALL;
   renderStates_[state] = value;
-  ++serial_;
+  dirty_ |= DirtyRender;
   if (tracing_) AddTraceLine("SetRenderState " + trace::RenderStateName(state) + " " + trace::RenderStateValue(state, value));
   return S_OK;
 }
@@ -528,7 +528,7 @@ Result Device::GetRenderState(D3DRENDERSTATETYPE state, uint32_t* value) const {
 Result Device::SetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE type, uint32_t value) {
   if (stage >= D3D_STAGE_COUNT || type >= D3D_STAGESTATE_COUNT) return D3DERR_INVALIDCALL;
   stageStates_[stage][type] = value;
-  ++serial_;
+  dirty_ |= DirtyStages;
   if (tracing_)
     AddTraceLine("SetTextureStageState " + std::to_string(stage) + " " + trace::StageStateName(type) + " " +
                  trace::StageStateValue(type, value));
@@ -553,7 +553,14 @@ Result Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m) {
     textureMatrix_[state - D3DTS_TEXTURE0] = *m;
   else
     return D3DERR_INVALIDCALL;
-  ++serial_;
+  if (state == D3DTS_WORLD)
+    dirty_ |= DirtyWorld;
+  else if (state == D3DTS_VIEW)
+    dirty_ |= DirtyView;
+  else if (state == D3DTS_PROJECTION)
+    dirty_ |= DirtyProjection;
+  else
+    dirty_ |= DirtyTexMatrix;
   if (tracing_) AddTraceLine("SetTransform " + trace::TransformName(state) + " " + trace::Matrix(*m));
   return S_OK;
 }
@@ -581,7 +588,7 @@ Result Device::SetLight(uint32_t index, const D3DLIGHT8* light) {
   if (lights_.size() <= index) lights_.resize(index + 1, LightSlot{D3DLIGHT8{}, false, false});
   lights_[index].light = *light;
   lights_[index].set = true;
-  ++serial_;
+  dirty_ |= DirtyLights;
   if (tracing_) AddTraceLine("SetLight " + std::to_string(index) + " " + trace::Light(*light));
   return S_OK;
 }
@@ -605,7 +612,7 @@ Result Device::LightEnable(uint32_t index, bool enable) {
     s.set = true;
   }
   s.enabled = enable;
-  ++serial_;
+  dirty_ |= DirtyLights;
   if (tracing_) AddTraceLine("LightEnable " + std::to_string(index) + " " + (enable ? "1" : "0"));
   return S_OK;
 }
@@ -619,7 +626,7 @@ Result Device::GetLightEnable(uint32_t index, bool* enabled) const {
 Result Device::SetMaterial(const D3DMATERIAL8* m) {
   if (!m) return D3DERR_INVALIDCALL;
   material_ = *m;
-  ++serial_;
+  dirty_ |= DirtyMaterial;
   if (tracing_) AddTraceLine("SetMaterial " + trace::Material(*m));
   return S_OK;
 }
@@ -634,7 +641,7 @@ Result Device::SetTexture(uint32_t stage, const TexturePtr& texture) {
   if (stage >= D3D_STAGE_COUNT) return D3DERR_INVALIDCALL;
   if (texture && texture->Owner() != this) return D3DERR_INVALIDCALL;
   textures_[stage] = texture;
-  ++serial_;
+  dirty_ |= DirtyTextures | DirtyStages;
   if (tracing_)
     AddTraceLine("SetTexture " + std::to_string(stage) + " " +
                  (texture ? "tex#" + std::to_string(texture->Id()) : std::string("null")));
@@ -693,7 +700,6 @@ Result Device::SetStreamSource(uint32_t stream, const VertexBufferPtr& buffer, u
   if (buffer && buffer->Owner() != this) return D3DERR_INVALIDCALL;
   stream_ = buffer;
   streamStride_ = stride;
-  ++serial_;
   if (tracing_)
     AddTraceLine("SetStreamSource 0 " + (buffer ? "vb#" + std::to_string(buffer->Id()) : std::string("null")) + " " +
                  std::to_string(stride));
@@ -704,7 +710,6 @@ Result Device::SetIndices(const IndexBufferPtr& buffer, uint32_t baseVertexIndex
   if (buffer && buffer->Owner() != this) return D3DERR_INVALIDCALL;
   indices_ = buffer;
   baseVertexIndex_ = baseVertexIndex;
-  ++serial_;
   if (tracing_)
     AddTraceLine("SetIndices " + (buffer ? "ib#" + std::to_string(buffer->Id()) : std::string("null")) + " " +
                  std::to_string(baseVertexIndex));
@@ -713,7 +718,6 @@ Result Device::SetIndices(const IndexBufferPtr& buffer, uint32_t baseVertexIndex
 
 Result Device::SetVertexShader(uint32_t fvf) {
   fvf_ = fvf;
-  ++serial_;
   if (tracing_) AddTraceLine("SetVertexShader " + trace::Hex(fvf));
   return S_OK;
 }
@@ -777,7 +781,6 @@ Result Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primCount, const 
   // Like Direct3D, a user-pointer draw leaves no stream source or indices behind.
   stream_.reset();
   streamStride_ = 0;
-  ++serial_;
   DrawCall c{type, primCount, static_cast<const uint8_t*>(vertices), n, stride, nullptr, 0, nullptr, 0, 0, 0,
              nullptr, 0};
   return DoDraw(c);
@@ -800,7 +803,6 @@ Result Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t minIndex, 
   stream_.reset();
   streamStride_ = 0;
   indices_.reset();
-  ++serial_;
   DrawCall c{type, primCount, static_cast<const uint8_t*>(vertices), limit, stride, nullptr, 0, idx, is, n, 0,
              nullptr, 0};
   return DoDraw(c);
@@ -812,6 +814,20 @@ void Device::SimulateDeviceLoss(int lostAnswers) {
 }
 
 void Device::FailResets(int count) { failResets_ = std::max(0, count); }
+
+Result Device::GetStreamSource(uint32_t stream, VertexBufferPtr* buffer, uint32_t* stride) const {
+  if (stream != 0 || !buffer || !stride) return D3DERR_INVALIDCALL;
+  *buffer = stream_;
+  *stride = streamStride_;
+  return S_OK;
+}
+
+Result Device::GetIndices(IndexBufferPtr* buffer, uint32_t* baseVertexIndex) const {
+  if (!buffer || !baseVertexIndex) return D3DERR_INVALIDCALL;
+  *buffer = indices_;
+  *baseVertexIndex = baseVertexIndex_;
+  return S_OK;
+}
 
 // ---------------------------------------------------------------- the Direct3D object
 namespace {

@@ -188,6 +188,8 @@ class Device {
   // Drawing.
   Result SetStreamSource(uint32_t stream, const VertexBufferPtr& buffer, uint32_t stride);
   Result SetIndices(const IndexBufferPtr& buffer, uint32_t baseVertexIndex);
+  Result GetStreamSource(uint32_t stream, VertexBufferPtr* buffer, uint32_t* stride) const;
+  Result GetIndices(IndexBufferPtr* buffer, uint32_t* baseVertexIndex) const;
   Result SetVertexShader(uint32_t fvf);
   uint32_t GetVertexShader() const { return fvf_; }
   Result DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primCount);
@@ -272,7 +274,21 @@ class Device {
   uint32_t baseVertexIndex_ = 0;
   uint32_t fvf_ = 0;
   D3DVIEWPORT8 viewport_;
-  uint32_t serial_ = 1;  // bumped by every state change; backends compare it to skip work
+  // What changed since the backend last applied it (bits of Dirty).
+  enum Dirty : uint32_t {
+    DirtyRender = 1u << 0,
+    DirtyStages = 1u << 1,
+    DirtyWorld = 1u << 2,
+    DirtyView = 1u << 3,
+    DirtyProjection = 1u << 4,
+    DirtyTexMatrix = 1u << 5,
+    DirtyLights = 1u << 6,
+    DirtyMaterial = 1u << 7,
+    DirtyTextures = 1u << 8,
+    DirtyViewport = 1u << 9,
+    DirtyAll = 0xFFFFFFFFu,
+  };
+  uint32_t dirty_ = DirtyAll;
 
  private:
   friend class Resource;

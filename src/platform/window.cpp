@@ -360,6 +360,9 @@ bool EnsureVideo() {
   if (s.videoStarted) return true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   s.videoStarted = true;
+  // Keep the GL library loaded for the life of the process: SDL would unload it with the
+  // last GL window, and a device may come and go several times.
+  SDL_GL_LoadLibrary(nullptr);
   return true;
 }
 
