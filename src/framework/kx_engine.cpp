@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "framework/u_camera.h"
+#include "framework/u_font.h"
 #include "framework/u_input.h"
+#include "framework/u_surface.h"
 #include "platform/clock.h"
 
 using namespace plat;
@@ -51,7 +53,10 @@ TKXEngine::TKXEngine() {
 TKXEngine::~TKXEngine() {
   delete InputEngine;
   InputEngine = nullptr;
-  // Seam: the sprite engine and the font are freed here once they are wired in.
+  delete Font;
+  Font = nullptr;
+  delete SpriteEngine;
+  SpriteEngine = nullptr;
   OverlayBuffer = nullptr;
 }
 
@@ -104,7 +109,13 @@ Result TKXEngine::DoDeviceCreated() {
   // A device created again gets a fresh camera; the old one is not left behind.
   delete Camera;
   Camera = new TCamera;
-  // Seam: the font and the sprite engine (new, attached to Device) are created here.
+  // The same for the font and the sprite engine.
+  delete Font;
+  Font = new TSimpleFont;
+  Font->Attach(Device);
+  delete SpriteEngine;
+  SpriteEngine = new TKXSpriteEngine;
+  SpriteEngine->Attach(Device);
   if (OnDeviceCreated) OnDeviceCreated();
   return S_OK;
 }
@@ -138,7 +149,9 @@ Result TKXEngine::DoDeviceReset() {
   Device->SetRenderState(D3DRS_AMBIENT, 0xFF000000u);
   Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
 
-  // 5. Seam: the font's and the sprite engine's DeviceReset run here once they are wired in.
+  // 5. Font and sprites.
+  if (Font) Font->DeviceReset();
+  if (SpriteEngine) SpriteEngine->DeviceReset();
 
   // 6. Material and world matrix.
   Material = D3DMATERIAL8{};
@@ -191,7 +204,8 @@ Result TKXEngine::DoDraw() {
 }
 
 Result TKXEngine::DoDeviceLost() {
-  // Seam: the font's and the sprite engine's DeviceLost run here once they are wired in.
+  if (Font) Font->DeviceLost();
+  if (SpriteEngine) SpriteEngine->DeviceLost();
   OverlayBuffer = nullptr;
   OverlayReady = 0;
   if (OnDeviceLost) OnDeviceLost();
@@ -199,8 +213,12 @@ Result TKXEngine::DoDeviceLost() {
 }
 
 Result TKXEngine::DoDeviceDestroyed() {
-  // Seam: the font and the sprite engine are detached, freed and cleared here once they
-  // are wired in.
+  if (Font) Font->Detach();
+  delete Font;
+  Font = nullptr;
+  if (SpriteEngine) SpriteEngine->Detach();
+  delete SpriteEngine;
+  SpriteEngine = nullptr;
   return S_OK;
 }
 

@@ -1,7 +1,9 @@
 // Pictures as textures: the TKXTexture record (width, height and format of the image
-// file, and the managed texture).
+// file, and the managed texture), and the loader of enciphered picture files.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/d3d.h"
 
@@ -11,3 +13,18 @@ struct TKXTexture {
   D3DFORMAT Format = D3DFMT_UNKNOWN;
   plat::TexturePtr Texture;  // empty when loading failed; clearing it releases the texture
 };
+
+// Reads the picture file (Windows path relative to the current directory), deciphers it
+// (Seed from NameSeed(FileName, Seed, False) when UseNameSeed; nothing when the seed is
+// 0) and makes Tex's texture from it on the engine's device. A missing file throws
+// plat::FileOpenError; a picture that cannot be read leaves Tex without texture and with
+// its previous Width, Height and Format, and returns the failure.
+plat::Result LoadTexture(const std::string& FileName, D3DCOLOR ColorKey, int32_t MipLevels, TKXTexture& Tex,
+                         uint8_t Direction, int32_t Seed, bool TableMode, bool UseNameSeed);
+
+// Makes Tex's texture from the first Size bytes of Stream (a picture file): the old
+// texture is released first; on success Width, Height and Format are the file's.
+// MipLevels 0 (or any negative count, read unsigned) makes the whole chain. Needs the
+// engine's device.
+plat::Result TextureFromStream(const std::vector<uint8_t>& Stream, int32_t Size, D3DCOLOR ColorKey, TKXTexture& Tex,
+                               int32_t MipLevels);

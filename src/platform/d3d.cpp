@@ -813,6 +813,20 @@ void Device::SimulateDeviceLoss(int lostAnswers) {
 
 void Device::FailResets(int count) { failResets_ = std::max(0, count); }
 
+Result Device::GetStreamSource(uint32_t stream, VertexBufferPtr* buffer, uint32_t* stride) const {
+  if (stream != 0 || !buffer || !stride) return D3DERR_INVALIDCALL;
+  *buffer = stream_;
+  *stride = streamStride_;
+  return S_OK;
+}
+
+Result Device::GetIndices(IndexBufferPtr* buffer, uint32_t* baseVertexIndex) const {
+  if (!buffer || !baseVertexIndex) return D3DERR_INVALIDCALL;
+  *buffer = indices_;
+  *baseVertexIndex = baseVertexIndex_;
+  return S_OK;
+}
+
 // ---------------------------------------------------------------- the Direct3D object
 namespace {
 

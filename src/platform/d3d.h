@@ -188,6 +188,8 @@ class Device {
   // Drawing.
   Result SetStreamSource(uint32_t stream, const VertexBufferPtr& buffer, uint32_t stride);
   Result SetIndices(const IndexBufferPtr& buffer, uint32_t baseVertexIndex);
+  Result GetStreamSource(uint32_t stream, VertexBufferPtr* buffer, uint32_t* stride) const;
+  Result GetIndices(IndexBufferPtr* buffer, uint32_t* baseVertexIndex) const;
   Result SetVertexShader(uint32_t fvf);
   uint32_t GetVertexShader() const { return fvf_; }
   Result DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primCount);

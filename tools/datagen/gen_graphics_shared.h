@@ -1,0 +1,28 @@
+// The shared pictures the start-up needs first: the fallback picture, the loading splash
+// with its bar and the bar's cover, and the mouse pointer.
+#pragma once
+#include "datagen/canvas.h"
+
+namespace dg {
+
+// Full-screen pictures are painted at this size and stretched to the screen by the game.
+inline constexpr int kScreenPictureWidth = 1024;
+inline constexpr int kScreenPictureHeight = 768;
+
+// The loading bar on the splash, in design pixels of the 800 x 600 design: the game
+// uncovers it from the left by stretching the cover picture over the rest.
+struct DesignRect {
+  float x0, y0, x1, y1;
+};
+inline constexpr DesignRect kLoadingBar{362, 497, 757, 533};
+inline constexpr float kDesignWidth = 800, kDesignHeight = 600;
+
+Canvas PaintDefaultPicture();  // GRAPHICS\DEFAULT.ZQG
+Canvas PaintSplashPicture();   // GRAPHICS\SPLASH.ZQG, the bar finished
+Canvas PaintSplashCover();     // GRAPHICS\SPLASHB.ZQG, the empty bar
+Canvas PaintCursorPicture();   // GRAPHICS\CURSOR.ZQP, tip at (0, 0)
+
+// Paints and emits all four.
+void EmitSharedGraphics();
+
+}  // namespace dg
