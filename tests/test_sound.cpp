@@ -169,6 +169,31 @@ TEST_F(SoundTest, PlaysOnceRepeatsAndLoopsUntilStopped) {
   EXPECT_GE(SDL_GetTicks() - start, 450u);
 }
 
+// Broken waves fail, or give what is really there; a length that claims more than the
+// file holds is cut to the file (no allocation of what the header claims).
+TEST(SoundWaveDecoding, BrokenWavesFailOrGiveWhatIsThere) {
+  const Bytes good = kktest::SineWave(0.01);
+  const size_t pcmBytes = good.size() - 44;
+  auto patched = [&](size_t at, uint32_t v) {
+    Bytes b = good;
+    for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    return b;
+  };
+  PcmWave w;
+  EXPECT_EQ(DecodeWave(good.data(), good.size(), w), S_OK);
+  EXPECT_EQ(w.data.size(), pcmBytes);
+  for (const Bytes& bad : {Bytes(), Bytes(good.begin(), good.begin() + 30), Bytes(good.size(), 0),
+                           patched(20, 0x0055)})  // not PCM nor any format SDL knows
+    EXPECT_EQ(DecodeWave(bad.data(), bad.size(), w), E_FAIL);
+  const Bytes huge = patched(40, 0xFFFFFF90u);  // the data chunk claims 4 GB
+  if (DecodeWave(huge.data(), huge.size(), w) == S_OK) {
+    EXPECT_LE(w.data.size(), pcmBytes);
+  }
+  const Bytes cut(good.begin(), good.end() - 100);
+  ASSERT_EQ(DecodeWave(cut.data(), cut.size(), w), S_OK);
+  EXPECT_EQ(w.data.size(), pcmBytes - 100);
+}
+
 TEST(SoundWithoutDevice, EveryCallAnswersAsNotInitialised) {
   SetMusicEngineDeviceName("no such output device");
   TKXMusicEngine engine;

@@ -48,8 +48,28 @@ void AudioDevice::MakeCurrent() const {
 
 Result DecodeWave(const uint8_t* data, size_t size, PcmWave& out) {
   out = PcmWave{};
-  if (!data || size == 0 || size > 0x7FFFFFFF) return E_FAIL;
-  SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+  if (!data || size < 12 || size > 0x7FFFFFFF || std::memcmp(data, "RIFF", 4) != 0) return E_FAIL;
+  // SDL's reader allocates what a chunk header claims: every chunk length (and the RIFF
+  // size) is first cut to the bytes that are really there.
+  std::vector<uint8_t> bytes(data, data + size);
+  auto get32 = [&](size_t at) {
+    return static_cast<uint32_t>(bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16)) |
+           (static_cast<uint32_t>(bytes[at + 3]) << 24);
+  };
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  put32(4, static_cast<uint32_t>(size - 8));
+  for (size_t at = 12; at + 8 <= size;) {
+    const size_t room = size - at - 8;
+    uint32_t len = get32(at + 4);
+    if (len > room) {
+      len = static_cast<uint32_t>(room);
+      put32(at + 4, len);
+    }
+    at += 8 + static_cast<size_t>(len) + (len & 1u);
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return E_FAIL;
   SDL_AudioSpec spec;
   Uint8* buf = nullptr;

@@ -174,7 +174,7 @@ class StreamBuffer {
   uint32_t nextSegment_ = 0;      // the segment that follows the queue
   uint32_t startOffset_ = 0;      // where in the first queued segment playing starts
   uint32_t position_ = 0;         // the play cursor while nothing is queued
-  bool playing_ = false, looping_ = false, wrapBlocked_ = false;
+  bool playing_ = false, looping_ = false;
   bool lost_ = false, locked_ = false;
   int64_t scriptedCursor_ = -1;
   int32_t volume_ = 0;

@@ -416,10 +416,8 @@ Result Device::Reset(D3DPRESENT_PARAMETERS* params) {
   }
   if (r == S_OK) {
     if (!p.hDeviceWindow) p.hDeviceWindow = window_;
-    D3DPRESENT_PARAMETERS old = params_;
-    params_ = p;
-    r = DoReset(p);
-    if (r != S_OK) params_ = old;
+    r = DoReset(p);  // the backend still sees the old parameters in params_
+    if (r == S_OK) params_ = p;
   }
   if (tracing_) {
     AddTraceLine("Reset " + std::to_string(p.BackBufferWidth) + "x" + std::to_string(p.BackBufferHeight) + " " +

@@ -225,7 +225,8 @@ class Device {
  protected:
   Device(HWND window, const D3DCAPS8& caps, const D3DPRESENT_PARAMETERS& params, bool tracing);
 
-  // Backend work. Calls arrive validated; the shadow already holds the new state.
+  // Backend work. Calls arrive validated; the shadow already holds the new state (except
+  // in DoReset, where params_ still holds the parameters in use).
   virtual Result DoReset(const D3DPRESENT_PARAMETERS& params) = 0;
   virtual Result DoPresent() = 0;
   virtual Result DoClear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3DCOLOR color, float z,

@@ -360,6 +360,18 @@ bool EnsureVideo() {
   if (s.videoStarted) return true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   s.videoStarted = true;
+  // Every window can carry the GL device: its surface is made with the attributes of the
+  // device's contexts (GL 2.1 compatibility, double buffered, no depth or multisampling of
+  // its own: the device renders into a framebuffer object). They must be set before the
+  // first window exists.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
   // Keep the GL library loaded for the life of the process: SDL would unload it with the
   // last GL window, and a device may come and go several times.
   SDL_GL_LoadLibrary(nullptr);
