@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/window_text.h"
+#include "platform/text.h"
 
 namespace plat {
 
@@ -404,7 +404,7 @@ HWND CreateWindow(const char* className, const char* title, DWORD style, int x, 
   if (!(style & WS_VISIBLE)) flags |= SDL_WINDOW_HIDDEN;
   if ((style & WS_POPUP) || !(style & WS_CAPTION)) flags |= SDL_WINDOW_BORDERLESS;
   if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
-  std::string utf8 = detail::Cp1252ToUtf8(title ? title : "");
+  std::string utf8 = Cp1252ToUtf8(title ? title : "");
   SDL_Window* win = SDL_CreateWindow(utf8.c_str(), x, y, std::max(width, 1), std::max(height, 1), flags);
   if (!win) return nullptr;
   auto* rec = new WindowRecord;
@@ -459,7 +459,7 @@ bool ShowWindow(HWND hwnd, int cmd) {
 
 bool SetWindowText(HWND hwnd, const std::string& text) {
   if (!Live(hwnd)) return false;
-  SDL_SetWindowTitle(hwnd->sdl, detail::Cp1252ToUtf8(text).c_str());
+  SDL_SetWindowTitle(hwnd->sdl, Cp1252ToUtf8(text).c_str());
   return true;
 }
 
