@@ -434,6 +434,74 @@ TEST_F(GlDeviceTest, BufferDrawsSurviveResetAndHonourTheBaseVertex) {
   EXPECT_EQ(dev->TestCooperativeLevel(), S_OK) << "GL never loses the device";
 }
 
+TEST_F(GlDeviceTest, FiltersAreStageStatesAppliedWhenTheTextureIsBound) {
+  Open(16, 4);
+  TexturePtr tex = MakeTexture(2, 1, {0xFF000000, 0xFFFFFFFF});
+  dev->SetTexture(0, tex);
+  dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  dev->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+  // The texel centres are at u 0.25 and 0.75; pixel 7 samples u 0.47.
+  struct Case {
+    uint32_t filter;
+    bool between;
+  } cases[] = {{D3DTEXF_POINT, false}, {D3DTEXF_LINEAR, true}, {D3DTEXF_POINT, false}};
+  for (const Case& c : cases) {
+    dev->SetTextureStageState(0, D3DTSS_MAGFILTER, c.filter);
+    dev->SetTextureStageState(0, D3DTSS_MINFILTER, c.filter);
+    Begin();
+    ScreenRect(0, 0, 16, 4, 0xFFFFFFFF);
+    End();
+    int r = Pixel(7, 2).r;
+    EXPECT_EQ(r > 40 && r < 215, c.between) << "filter " << c.filter << " gave " << r;
+  }
+}
+
+TEST_F(GlDeviceTest, SimulatedLossAndAFailedResetLeaveAWorkingDevice) {
+  Open(16, 16);
+  dev->SimulateDeviceLoss();
+  EXPECT_EQ(dev->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  EXPECT_EQ(dev->Present(), D3DERR_DEVICELOST);
+  EXPECT_EQ(dev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  // More samples than GL offers: the reset fails and the old back buffer stays.
+  D3DPRESENT_PARAMETERS p = dev->PresentParameters();
+  p.MultiSampleType = D3DMULTISAMPLE_16_SAMPLES;
+  p.BackBufferWidth = 32;
+  EXPECT_NE(dev->Reset(&p), S_OK);
+  EXPECT_EQ(dev->PresentParameters().BackBufferWidth, 16u);
+  EXPECT_EQ(dev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  Begin(0xFF00FF00);
+  End();
+  EXPECT_TRUE(Near(Pixel(15, 15), kGreen));
+  p = dev->PresentParameters();
+  ASSERT_EQ(dev->Reset(&p), S_OK);
+  EXPECT_EQ(dev->TestCooperativeLevel(), S_OK);
+  EXPECT_EQ(dev->Present(), S_OK);
+}
+
+TEST(GlDeviceOrder, AWindowMadeBeforeTheDirect3DObjectCarriesTheDevice) {
+  ASSERT_TRUE(EnsureVideo());
+  WNDCLASS wc{};
+  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT { return DefWindowProc(h, m, w, l); };
+  wc.lpszClassName = "Early Window";
+  ASSERT_TRUE(RegisterClass(&wc));
+  HWND w = CreateWindow("Early Window", "e", WS_CAPTION, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  SetDeviceBackend(DeviceBackend::OpenGL);
+  Direct3DPtr d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_TRUE(d3d);
+  D3DPRESENT_PARAMETERS p{};
+  p.BackBufferFormat = D3DFMT_X8R8G8B8;  // a windowed size of 0 takes the client size
+  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  p.hDeviceWindow = w;
+  p.Windowed = 1;
+  DevicePtr dev;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, w, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &dev), S_OK);
+  EXPECT_EQ(p.BackBufferWidth, 64u);
+  EXPECT_EQ(dev->Present(), S_OK);
+  dev.reset();
+  DestroyWindow(w);
+}
+
 TEST_F(GlDeviceTest, ViewportAndClearRectangles) {
   Open(32, 32);
   D3DVIEWPORT8 vp{16, 0, 16, 16, 0, 1};

@@ -138,13 +138,14 @@ struct GlTarget {
       wc.lpszClassName = "Sprite Test Window";
       registered = RegisterClass(&wc);
     }
-    window = CreateWindow("Sprite Test Window", "sprites", WS_POPUP, 0, 0, static_cast<int>(w), static_cast<int>(h),
-                          nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
-    if (!window) return;
+    // The Direct3D object first, then the window, as the scene does it.
     SetDirect3DScriptForTests(std::nullopt);
     SetDeviceBackend(DeviceBackend::OpenGL);
     d3d = Direct3DCreate8(D3D_SDK_VERSION);
     if (!d3d) return;
+    window = CreateWindow("Sprite Test Window", "sprites", WS_POPUP, 0, 0, static_cast<int>(w), static_cast<int>(h),
+                          nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
+    if (!window) return;
     D3DPRESENT_PARAMETERS p = WindowedParams(w, h);
     Result r = d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device);
     if (Failed(r)) {

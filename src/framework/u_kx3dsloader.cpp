@@ -443,32 +443,28 @@ bool T3DSLoader::ReadKeyStart(T3DChunk& Chunk, uint16_t& Frame) {
   return true;
 }
 
-void T3DSLoader::ReadPositionTrack(T3DChunk& Chunk, T3DObject& Obj) {
+// Position and scale tracks: one vector per key; a key for a frame already read replaces it.
+template <typename Key>
+void T3DSLoader::ReadVectorTrack(T3DChunk& Chunk, std::vector<Key>& Keys, uint16_t& KeyCount) {
   uint32_t count;
   if (!ReadTrackHeader(Chunk, count)) return;
   for (uint32_t i = 0; i < count; ++i) {
     uint16_t frame;
     D3DXVECTOR3 value;
     if (!ReadKeyStart(Chunk, frame) || !ReadVector(Chunk, value)) break;
-    T3DPositionKey* key = KeyForFrame(Obj.PositionKeys, frame);
+    Key* key = KeyForFrame(Keys, frame);
     if (!key) break;
     key->Value = value;
   }
-  Obj.PositionKeyCount = static_cast<uint16_t>(Obj.PositionKeys.size());
+  KeyCount = static_cast<uint16_t>(Keys.size());
+}
+
+void T3DSLoader::ReadPositionTrack(T3DChunk& Chunk, T3DObject& Obj) {
+  ReadVectorTrack(Chunk, Obj.PositionKeys, Obj.PositionKeyCount);
 }
 
 void T3DSLoader::ReadScaleTrack(T3DChunk& Chunk, T3DObject& Obj) {
-  uint32_t count;
-  if (!ReadTrackHeader(Chunk, count)) return;
-  for (uint32_t i = 0; i < count; ++i) {
-    uint16_t frame;
-    D3DXVECTOR3 value;
-    if (!ReadKeyStart(Chunk, frame) || !ReadVector(Chunk, value)) break;
-    T3DScaleKey* key = KeyForFrame(Obj.ScaleKeys, frame);
-    if (!key) break;
-    key->Value = value;
-  }
-  Obj.ScaleKeyCount = static_cast<uint16_t>(Obj.ScaleKeys.size());
+  ReadVectorTrack(Chunk, Obj.ScaleKeys, Obj.ScaleKeyCount);
 }
 
 void T3DSLoader::ReadRotationTrack(T3DChunk& Chunk, T3DObject& Obj) {

@@ -108,6 +108,8 @@ class T3DSLoader {
   void ReadPositionTrack(T3DChunk& Chunk, T3DObject& Obj);
   void ReadRotationTrack(T3DChunk& Chunk, T3DObject& Obj);
   void ReadScaleTrack(T3DChunk& Chunk, T3DObject& Obj);
+  template <typename Key>
+  void ReadVectorTrack(T3DChunk& Chunk, std::vector<Key>& Keys, uint16_t& KeyCount);
   void ReleaseBuffers();
 
   // Bounded reads at the read position; false (nothing consumed) when the field does not fit in Chunk.

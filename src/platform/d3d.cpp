@@ -115,10 +115,11 @@ Resource::~Resource() {
   if (owner_) owner_->Unregister(this);
 }
 
-VertexBuffer::VertexBuffer(Device* owner, uint32_t id, uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool)
-    : Resource(owner, id, usage, pool), data_(length, 0), fvf_(fvf) {}
+MemoryBuffer::MemoryBuffer(Device* owner, uint32_t id, uint32_t length, uint32_t usage, D3DPOOL pool,
+                           const char* traceTag)
+    : Resource(owner, id, usage, pool), data_(length, 0), traceTag_(traceTag) {}
 
-Result VertexBuffer::Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags) {
+Result MemoryBuffer::Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags) {
   if (!data) return D3DERR_INVALIDCALL;
   if (size == 0) {
     if (offset > Size()) return D3DERR_INVALIDCALL;
@@ -129,17 +130,21 @@ Result VertexBuffer::Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32
   ++locks_;
   if (!(flags & D3DLOCK_READONLY)) Dirty = true;
   if (Owner() && Owner()->Tracing())
-    Owner()->AddTraceLine("Lock vb#" + std::to_string(Id()) + " " + std::to_string(offset) + " " +
-                          std::to_string(size) + " " + trace::LockFlagsName(flags));
+    Owner()->AddTraceLine("Lock " + std::string(traceTag_) + "#" + std::to_string(Id()) + " " +
+                          std::to_string(offset) + " " + std::to_string(size) + " " + trace::LockFlagsName(flags));
   return S_OK;
 }
 
-Result VertexBuffer::Unlock() {
+Result MemoryBuffer::Unlock() {
   if (locks_ <= 0) return D3DERR_INVALIDCALL;
   --locks_;
-  if (Owner() && Owner()->Tracing()) Owner()->AddTraceLine("Unlock vb#" + std::to_string(Id()));
+  if (Owner() && Owner()->Tracing())
+    Owner()->AddTraceLine("Unlock " + std::string(traceTag_) + "#" + std::to_string(Id()));
   return S_OK;
 }
+
+VertexBuffer::VertexBuffer(Device* owner, uint32_t id, uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool)
+    : MemoryBuffer(owner, id, length, usage, pool, "vb"), fvf_(fvf) {}
 
 Result VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* d) const {
   if (!d) return D3DERR_INVALIDCALL;
@@ -149,30 +154,7 @@ Result VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* d) const {
 
 IndexBuffer::IndexBuffer(Device* owner, uint32_t id, uint32_t length, uint32_t usage, D3DFORMAT format,
                          D3DPOOL pool)
-    : Resource(owner, id, usage, pool), data_(length, 0), format_(format) {}
-
-Result IndexBuffer::Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags) {
-  if (!data) return D3DERR_INVALIDCALL;
-  if (size == 0) {
-    if (offset > Size()) return D3DERR_INVALIDCALL;
-    size = Size() - offset;
-  }
-  if (static_cast<uint64_t>(offset) + size > Size()) return D3DERR_INVALIDCALL;
-  *data = data_.data() + offset;
-  ++locks_;
-  if (!(flags & D3DLOCK_READONLY)) Dirty = true;
-  if (Owner() && Owner()->Tracing())
-    Owner()->AddTraceLine("Lock ib#" + std::to_string(Id()) + " " + std::to_string(offset) + " " +
-                          std::to_string(size) + " " + trace::LockFlagsName(flags));
-  return S_OK;
-}
-
-Result IndexBuffer::Unlock() {
-  if (locks_ <= 0) return D3DERR_INVALIDCALL;
-  --locks_;
-  if (Owner() && Owner()->Tracing()) Owner()->AddTraceLine("Unlock ib#" + std::to_string(Id()));
-  return S_OK;
-}
+    : MemoryBuffer(owner, id, length, usage, pool, "ib"), format_(format) {}
 
 Result IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* d) const {
   if (!d) return D3DERR_INVALIDCALL;
@@ -416,10 +398,8 @@ Result Device::Reset(D3DPRESENT_PARAMETERS* params) {
   }
   if (r == S_OK) {
     if (!p.hDeviceWindow) p.hDeviceWindow = window_;
-    D3DPRESENT_PARAMETERS old = params_;
-    params_ = p;
-    r = DoReset(p);
-    if (r != S_OK) params_ = old;
+    r = DoReset(p);  // the backend still sees the old parameters in params_
+    if (r == S_OK) params_ = p;
   }
   if (tracing_) {
     AddTraceLine("Reset " + std::to_string(p.BackBufferWidth) + "x" + std::to_string(p.BackBufferHeight) + " " +

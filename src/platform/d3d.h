@@ -74,39 +74,44 @@ class Resource {
   D3DPOOL pool_;
 };
 
-class VertexBuffer : public Resource {
+// The memory and locking shared by vertex and index buffers.
+class MemoryBuffer : public Resource {
  public:
-  VertexBuffer(Device* owner, uint32_t id, uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool);
   // size 0 locks from offset to the end. D3DERR_INVALIDCALL outside the buffer.
   Result Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags);
   Result Unlock();
-  Result GetDesc(D3DVERTEXBUFFER_DESC* desc) const;
   uint32_t Size() const { return static_cast<uint32_t>(data_.size()); }
-  uint32_t Fvf() const { return fvf_; }
   const uint8_t* Data() const { return data_.data(); }
   bool Locked() const { return locks_ > 0; }
 
+ protected:
+  MemoryBuffer(Device* owner, uint32_t id, uint32_t length, uint32_t usage, D3DPOOL pool, const char* traceTag);
+
  private:
   std::vector<uint8_t> data_;
-  uint32_t fvf_;
+  const char* traceTag_;  // "vb" or "ib" in trace lines
   int locks_ = 0;
 };
 
-class IndexBuffer : public Resource {
+class VertexBuffer : public MemoryBuffer {
  public:
-  IndexBuffer(Device* owner, uint32_t id, uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool);
-  Result Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags);
-  Result Unlock();
-  Result GetDesc(D3DINDEXBUFFER_DESC* desc) const;
-  uint32_t Size() const { return static_cast<uint32_t>(data_.size()); }
-  D3DFORMAT Format() const { return format_; }
-  uint32_t IndexSize() const { return format_ == D3DFMT_INDEX32 ? 4 : 2; }
-  const uint8_t* Data() const { return data_.data(); }
+  VertexBuffer(Device* owner, uint32_t id, uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool);
+  Result GetDesc(D3DVERTEXBUFFER_DESC* desc) const;
+  uint32_t Fvf() const { return fvf_; }
 
  private:
-  std::vector<uint8_t> data_;
+  uint32_t fvf_;
+};
+
+class IndexBuffer : public MemoryBuffer {
+ public:
+  IndexBuffer(Device* owner, uint32_t id, uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool);
+  Result GetDesc(D3DINDEXBUFFER_DESC* desc) const;
+  D3DFORMAT Format() const { return format_; }
+  uint32_t IndexSize() const { return format_ == D3DFMT_INDEX32 ? 4 : 2; }
+
+ private:
   D3DFORMAT format_;
-  int locks_ = 0;
 };
 
 // A 2-D texture with its mip levels in memory (rows top to bottom, pitch = width x bytes).
@@ -225,7 +230,8 @@ class Device {
  protected:
   Device(HWND window, const D3DCAPS8& caps, const D3DPRESENT_PARAMETERS& params, bool tracing);
 
-  // Backend work. Calls arrive validated; the shadow already holds the new state.
+  // Backend work. Calls arrive validated; the shadow already holds the new state (except
+  // in DoReset, where params_ still holds the parameters in use).
   virtual Result DoReset(const D3DPRESENT_PARAMETERS& params) = 0;
   virtual Result DoPresent() = 0;
   virtual Result DoClear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3DCOLOR color, float z,

@@ -12,16 +12,6 @@ namespace {
 class GlDevice;
 GlDevice* g_liveGl = nullptr;
 
-void SetContextAttributes(int samples) {
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-}
 
 GlLimits ReadLimits() {
   GlLimits l;
@@ -61,8 +51,7 @@ class GlDevice : public Device {
   Result Init() {
     sdl_ = SdlWindowOf(window_);
     if (!sdl_) return D3DERR_NOTAVAILABLE;
-    SetContextAttributes(0);
-    ctx_ = SDL_GL_CreateContext(sdl_);
+    ctx_ = SDL_GL_CreateContext(sdl_);  // attributes: see EnsureVideo
     if (!ctx_) return D3DERR_NOTAVAILABLE;
     MakeCurrent();
     SDL_GL_SetSwapInterval(0);
@@ -98,7 +87,9 @@ class GlDevice : public Device {
   Result DoReset(const D3DPRESENT_PARAMETERS& params) override {
     MakeCurrent();
     DestroyTargets();
-    return MakeTargets(params);
+    Result r = MakeTargets(params);
+    if (r != S_OK && MakeTargets(params_) != S_OK) DestroyTargets();  // keep the old back buffer
+    return r;
   }
 
   Result DoPresent() override {
@@ -908,7 +899,6 @@ GlLimits QueryGlLimits() {
   probed = true;
   SDL_GLContext previous = SDL_GL_GetCurrentContext();
   SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
-  SetContextAttributes(0);
   SDL_Window* w = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!w) return l;
   SDL_GLContext c = SDL_GL_CreateContext(w);

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/window_text.h"
+#include "platform/text.h"
 
 namespace plat {
 namespace {
@@ -39,7 +39,7 @@ std::string HeadlessBoxLine(const std::string& text, const std::string& caption)
     else
       line += c;
   }
-  return detail::Cp1252ToUtf8(line);
+  return Cp1252ToUtf8(line);
 }
 
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
@@ -54,7 +54,7 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
   UINT icon = type & 0xF0;
   if (icon == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
   if (icon == MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
-  std::string t = detail::Cp1252ToUtf8(text), c = detail::Cp1252ToUtf8(caption);
+  std::string t = Cp1252ToUtf8(text), c = Cp1252ToUtf8(caption);
   SDL_MessageBoxButtonData buttons[2];
   int count = 1;
   if (yesNo) {

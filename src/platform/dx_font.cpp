@@ -134,7 +134,7 @@ int32_t Font::DrawTextA(const char* text, int32_t count, RECT* rect, uint32_t fo
   const bool implicit = !begun_;
   if (implicit && Failed(Begin())) return 0;
   const bool clip = rect->right > rect->left && rect->bottom > rect->top;
-  const int32_t spaceAdvance = glyphs_[' '].advance;
+  const int32_t spaceAdvance = glyphs_[static_cast<unsigned char>(' ')].advance;
   int32_t penX = rect->left, penY = rect->top, lines = n ? 1 : 0;
   for (size_t i = 0; i < n; ++i) {
     auto ch = static_cast<unsigned char>(text[i]);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/window_text.h"
+#include "platform/text.h"
 
 namespace plat {
 
@@ -360,6 +360,18 @@ bool EnsureVideo() {
   if (s.videoStarted) return true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   s.videoStarted = true;
+  // Every window can carry the GL device: its surface is made with the attributes of the
+  // device's contexts (GL 2.1 compatibility, double buffered, no depth or multisampling of
+  // its own: the device renders into a framebuffer object). They must be set before the
+  // first window exists.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
   // Keep the GL library loaded for the life of the process: SDL would unload it with the
   // last GL window, and a device may come and go several times.
   SDL_GL_LoadLibrary(nullptr);
@@ -392,7 +404,7 @@ HWND CreateWindow(const char* className, const char* title, DWORD style, int x, 
   if (!(style & WS_VISIBLE)) flags |= SDL_WINDOW_HIDDEN;
   if ((style & WS_POPUP) || !(style & WS_CAPTION)) flags |= SDL_WINDOW_BORDERLESS;
   if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
-  std::string utf8 = detail::Cp1252ToUtf8(title ? title : "");
+  std::string utf8 = Cp1252ToUtf8(title ? title : "");
   SDL_Window* win = SDL_CreateWindow(utf8.c_str(), x, y, std::max(width, 1), std::max(height, 1), flags);
   if (!win) return nullptr;
   auto* rec = new WindowRecord;
@@ -447,7 +459,7 @@ bool ShowWindow(HWND hwnd, int cmd) {
 
 bool SetWindowText(HWND hwnd, const std::string& text) {
   if (!Live(hwnd)) return false;
-  SDL_SetWindowTitle(hwnd->sdl, detail::Cp1252ToUtf8(text).c_str());
+  SDL_SetWindowTitle(hwnd->sdl, Cp1252ToUtf8(text).c_str());
   return true;
 }
 
