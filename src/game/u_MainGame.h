@@ -1,5 +1,9 @@
 // The slot machine: one class, TMainGame, spread over u_MainGame_<concern>.cpp files.
 #pragma once
+#include <cstdint>
+
+#include "framework/u_kxmodel.h"
+#include "platform/dx_math.h"
 
 class TMainGame {
  public:
@@ -11,6 +15,72 @@ class TMainGame {
   void FramePlay();
   void FrameLikelihood();
   void FrameSimulation();
+
+  // Machine assets (u_MainGame_assets.cpp): the selected machine's textures and meshes by
+  // cabinet family, and its 23 sounds in slots 8 to 30.
+  void LoadMachineAssets(bool LoadTextures, bool LoadMeshes);
+  void LoadMachineSounds();
+
+  // Machine drawing (u_MainGame_drawing.cpp): the whole machine in its fixed order, the
+  // reels, discs and cylinders, and the damped bounce of a stopped reel or disc (degrees).
+  void DrawMachine();
+  void DrawReels();
+  void DrawDiscs();
+  void DrawCylinderReels();
+  float ReelBounceOffset(uint8_t Reel);
+
+  // Lamps, buttons and controls (u_MainGame_lamps.cpp).
+  void DrawButtons();
+  void DrawButtonsClassic();
+  void DrawNudgeControls();
+  void DrawJackpotLamp();
+  void DrawCoinSlotLamp();
+  void DrawLampField();
+  void DrawGoldLamps();
+  void DrawRiskRowLamps();
+  void DrawRiskLadder();
+
+  // Cabinet parts and coins (u_MainGame_cabinet.cpp).
+  void DrawRoom();
+  void DrawWall();
+  void DrawBackWall();
+  void DrawGlass();
+  void DrawLeverAndCabinet();
+  void DrawSlotsAndCashout();
+  void DrawMoneyTray();
+  void DrawRiskInfoPanels();
+  void DrawTrayCoins();
+  void DrawPlayCoin();
+
+  // Credit and counter displays (u_MainGame_displays.cpp).
+  void DrawCreditDisplay();
+  void DrawStakeDigits();
+  void DrawCounterDigits();
+  void DrawCreditRollers();
+  void DrawSpecialGameDrum();
+  void DrawSpecialGameRollers();
+  void DrawCreditCounters();
+
+  // Extra parts (u_MainGame_extras.cpp).
+  void DrawExtras();
+
+  // The bet-coin atlas cell (u_MainGame_status.cpp).
+  void SetBetCoinTexture();
 };
 
+// Helpers of the part routines (u_MainGame_drawing.cpp).
+// The stage-0 atlas cell (su, sv; ou, ov): the texture transform of the engine's device,
+// which samples (u su + ou, v sv + ov) while stage 0's transform flags are COUNT2.
+void SetAtlasCell(float su, float sv, float ou, float ov);
+// Draws a model slot at world matrix M (no texture or material of its own); an empty slot
+// or a model that did not load draws nothing.
+void DrawModel(TKXModel* Model, const D3DXMATRIX& M, bool AlphaBlend);
+// The same at a plain translation.
+void DrawModelAt(TKXModel* Model, float X, float Y, float Z, bool AlphaBlend);
+// The precise pick test of a model slot with the engine's pick ray; false for an empty slot.
+bool ModelHit(TKXModel* Model);
+
 inline TMainGame* MainGame = nullptr;
+
+// The hit record every pick test of the machine parts fills (only its Boolean result is used).
+inline TRayHit RayHit{};

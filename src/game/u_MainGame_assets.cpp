@@ -1,0 +1,208 @@
+// Machine assets: the selected machine's textures and meshes, loaded by cabinet family
+// into the shared slots with their fallbacks and presence and alpha flags, and its 23
+// sounds. A file the family needs that is missing ends the load with a message naming it.
+#include <string>
+
+#include "framework/u_kxmodel.h"
+#include "framework/u_music.h"
+#include "framework/u_texture.h"
+#include "game/u_MainGame.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "shell/u_Variables.h"
+
+namespace {
+
+// The selected machine's folder name: its machine-list entry without the last four characters.
+bool SelectedMachine(std::string& m) {
+  if (!MachineList || MachineIndex >= MachineList->Count()) return false;
+  const std::string& entry = (*MachineList)[MachineIndex];
+  if (entry.size() <= 4) return false;
+  m = entry.substr(0, entry.size() - 4);
+  return true;
+}
+
+bool Exists(const std::string& path) { return plat::FileExists(path); }
+
+// Loads a picture into a slot; a missing file throws plat::FileOpenError.
+void Texture(const std::string& path, int32_t mips, TKXTexture& slot) {
+  LoadTexture(path, 0, mips, slot, 1, BaseSeed, false, true);
+}
+
+// Own-else-shared: the machine's file, else the shared one, else the slot stays.
+void OwnElseShared(const std::string& own, const std::string& shared, int32_t mips, TKXTexture& slot) {
+  if (Exists(own)) Texture(own, mips, slot);
+  else if (Exists(shared)) Texture(shared, mips, slot);
+}
+
+// Own-or-alpha (and, with a shared file, own-or-alpha-else-shared): base + ".ZQG", else
+// base + ".ZQP" with the alpha flag, else the shared file without a test or nothing.
+void OwnOrAlpha(const std::string& base, int32_t mips, TKXTexture& slot, uint8_t& alpha,
+                const std::string& shared = "") {
+  alpha = 0;
+  if (Exists(base + ".ZQG")) {
+    Texture(base + ".ZQG", mips, slot);
+  } else if (Exists(base + ".ZQP")) {
+    Texture(base + ".ZQP", mips, slot);
+    alpha = 1;
+  } else if (!shared.empty()) {
+    Texture(shared, mips, slot);
+  }
+}
+
+// A new model in the slot (the old one released) with the file loaded into it; the file
+// must be there.
+void ReplaceModel(TKXModel*& slot, const std::string& path) {
+  delete slot;
+  slot = new TKXModel();
+  if (!Exists(path)) throw plat::FileOpenError("Cannot open file \"" + path + "\".", path);
+  slot->LoadFromFile(path, 1, BaseSeed, false, true, false);
+}
+
+// The mesh rule "if present": true when the file was there and loaded into a new model.
+bool MeshIfPresent(const std::string& folder, const std::string& name, TKXModel*& slot) {
+  const std::string path = folder + "\\" + name + ".ZQM";
+  if (!Exists(path)) return false;
+  ReplaceModel(slot, path);
+  return true;
+}
+
+void LoadTextures(const std::string& m) {
+  TMachineTextures& t = MachineTextures;
+  const std::string T =
+      "TEXTURES\\" + m + (TextureQuality == 1 || MaxTextureWidth <= 512 ? ".LOW" : "");
+  const int32_t mips = TextureMipLevels[0], discMips = TextureMipLevels[1];
+  OwnElseShared(T + "\\SPHERE.ZQG", "TEXTURES\\SPHERE.ZQG", 1, t.Sphere);
+  if (Machine.IsReelMachine) {
+    OwnElseShared(T + "\\SPHERE2.ZQG", "TEXTURES\\SPHERE2.ZQG", 1, t.Sphere2);
+    Texture(T + "\\SCHEIBEN.ZQG", discMips, t.Scheiben);
+    Machine.GlassAlphaVariant = 0;
+    if (Exists(T + "\\GLAS.ZQG")) {
+      Texture(T + "\\GLAS.ZQG", mips, t.Glas);
+    } else {
+      Texture(T + "\\GLAS.ZQP", mips, t.Glas);
+      Machine.GlassAlphaVariant = 1;
+    }
+    OwnOrAlpha(T + "\\LICHTER", mips, t.Lichter, Machine.LightsAlphaVariant);
+    OwnOrAlpha(T + "\\RLICHTER", mips, t.RLichter, Machine.RiskLightsAlphaVariant, "TEXTURES\\RLICHTER.ZQG");
+    OwnOrAlpha(T + "\\BACK", mips, t.Back, Machine.BackAlphaVariant, "TEXTURES\\BACK.ZQG");
+    Texture(Exists(T + "\\ROOM.ZQG") ? T + "\\ROOM.ZQG" : "TEXTURES\\ROOM.ZQG", mips, t.Room);
+  } else {
+    Machine.LightsAlphaVariant = Machine.RiskLightsAlphaVariant = Machine.RiskRowAlphaVariant =
+        Machine.BackAlphaVariant = 0;
+    Texture(T + "\\SCHEIBEN.ZQG", discMips, t.Scheiben);
+    Texture(T + "\\GLAS.ZQP", mips, t.Glas);
+    Machine.GlassAlphaVariant = 1;
+    if (Exists(T + "\\LICHTER.ZQG")) {
+      Texture(T + "\\LICHTER.ZQG", mips, t.Lichter);
+    } else {
+      Texture(T + "\\LICHTER.ZQP", mips, t.Lichter);
+      Machine.LightsAlphaVariant = 1;
+    }
+    OwnOrAlpha(T + "\\RLICHTER", mips, t.RLichter, Machine.RiskLightsAlphaVariant, "TEXTURES\\RLICHTER.ZQG");
+    // The risk-row lamps live in the ROOM slot of this cabinet.
+    if (Exists(T + "\\RLichtRn.ZQG")) {
+      Texture(T + "\\RLichtRn.ZQG", mips, t.Room);
+    } else if (Exists(T + "\\RLichtRn.ZQP")) {
+      Texture(T + "\\RLichtRn.ZQP", mips, t.Room);
+      Machine.RiskRowAlphaVariant = 1;
+    }
+    OwnOrAlpha(T + "\\BACK", mips, t.Back, Machine.BackAlphaVariant, "TEXTURES\\BACK.ZQG");
+    // One Extra texture slot: only texture 0 exists.
+    for (int n = 0; n < Extra.TextureCount && n < 1; ++n) {
+      const std::string base = T + "\\Extra" + std::to_string(n);
+      if (Exists(base + ".ZQG")) {
+        Texture(base + ".ZQG", mips, Extra.Texture);
+        Extra.AlphaVariant[n] = 0;
+      } else {
+        Texture(base + ".ZQP", mips, Extra.Texture);
+        Extra.AlphaVariant[n] = 1;
+      }
+    }
+  }
+  CursorColour = 0xCCFFFF00u;
+  CursorHoverColour = 0xCC00FF00u;
+}
+
+void LoadMeshes(const std::string& m) {
+  TMachineModels& s = MachineModels;
+  const std::string M = "MESHES\\" + m;
+  Machine.HasCoinMesh = Machine.HasJackpotMesh = Machine.HasPlayCoinMesh = Machine.HasBackWallMesh =
+      Machine.HasDigitDisplay = 0;
+  if (Machine.IsReelMachine) {
+    if (!MeshIfPresent(M, "ROOM", s.Room)) ReplaceModel(s.Room, "MESHES\\WAND.ZQM");
+    Machine.HasGlassMesh = MeshIfPresent(M, "GLAS", s.Glas) ? 1 : 0;
+    MeshIfPresent(M, "AUTOMAT", s.Automat);
+    MeshIfPresent(M, "RISIKO", s.Risiko);
+    MeshIfPresent(M, "ZRISIKO", s.ZRisiko);
+    if (MeshIfPresent(M, "JACKPOT", s.Jackpot)) Machine.HasJackpotMesh = 1;
+    if (MeshIfPresent(M, "COIN", s.Coin)) Machine.HasCoinMesh = 1;
+    MeshIfPresent(M, "EINWURF", s.Einwurf);
+    MeshIfPresent(M, "MUNZAEIN", s.MunzaEin);
+    MeshIfPresent(M, "CASHOUT", s.Cashout);
+    if (MeshIfPresent(M, "PLAYCOIN", s.PlayCoin)) Machine.HasPlayCoinMesh = 1;
+    MeshIfPresent(M, "TASTER", s.Taster);
+    if (MeshIfPresent(M, "RUCKWAND", s.Ruckwand)) Machine.HasBackWallMesh = 1;
+    MeshIfPresent(M, "HEBEL", s.Hebel);
+    MeshIfPresent(M, "SPWALZE", s.SpWalze);
+    MeshIfPresent(M, "NUDGEUP", s.SmallParts[0]);
+    MeshIfPresent(M, "NUDGEDN", s.SmallParts[1]);
+    MeshIfPresent(M, "NUDGE", s.SmallParts[2]);
+    MeshIfPresent(M, "ENDNUDGE", s.EndNudge);
+    if (MeshIfPresent(M, "ElDM", s.ElDM)) Machine.HasDigitDisplay = 1;
+    MeshIfPresent(M, "ELPF", s.ELPF);
+  } else {
+    Machine.HasWallMesh = 1;
+    if (!MeshIfPresent(M, "WAND", s.Room)) ReplaceModel(s.Room, "MESHES\\WAND.ZQM");
+    MeshIfPresent(M, "AUTOMAT", s.Automat);
+    MeshIfPresent(M, "GLAS", s.Glas);
+    MeshIfPresent(M, "RISKINFO", s.EndNudge);
+    HasMoneyTrayMesh = MeshIfPresent(M, "GELDFACH", s.Hebel) ? 1 : 0;
+    MeshIfPresent(M, "RISIKO", s.Risiko);
+    MeshIfPresent(M, "TASTER", s.Taster);
+    MeshIfPresent(M, "SCHEIBE", s.Scheibe);
+    MeshIfPresent(M, "RUCKWAND", s.Ruckwand);
+    MeshIfPresent(M, "CASHOUT", s.Cashout);
+    MeshIfPresent(M, "NOMORESSP", s.NoMoreSSP);
+    MeshIfPresent(M, "EINWURF", s.Einwurf);
+    MeshIfPresent(M, "MUNZAEIN", s.MunzaEin);
+    MeshIfPresent(M, "WALZE", s.Walze);
+    HasBigRollerMesh = MeshIfPresent(M, "WALZEBIG", s.Jackpot) ? 1 : 0;
+    MeshIfPresent(M, "Z100", s.SmallParts[2]);
+    MeshIfPresent(M, "Z9", s.SmallParts[0]);
+    MeshIfPresent(M, "Z2", s.SmallParts[1]);
+    MeshIfPresent(M, "ZRISIKO", s.ZRisiko);
+    MeshIfPresent(M, "ZRISKRN", s.PlayCoin);
+    MeshIfPresent(M, "ZGOLD", s.Coin);
+    MeshIfPresent(M, "SPWALZE", s.SpWalze);
+    MeshIfPresent(M, "ElDM", s.ElDM);
+    MeshIfPresent(M, "ELPF", s.ELPF);
+    for (int n = 0; n < Extra.MeshCount && n < 5; ++n)
+      ReplaceModel(Extra.Meshes[n], M + "\\Extra" + std::to_string(n) + ".ZQM");
+  }
+}
+
+}  // namespace
+
+void TMainGame::LoadMachineAssets(bool LoadTextures_, bool LoadMeshes_) {
+  std::string m;
+  if (!SelectedMachine(m)) return;
+  try {
+    if (LoadTextures_) LoadTextures(m);
+    if (LoadMeshes_) LoadMeshes(m);
+  } catch (const plat::FileOpenError& e) {
+    // What was loaded before the missing file stays; the machine is drawn as far as it can be.
+    plat::MessageDlg("The file " + e.FileName() + " of the machine " + m + " is missing.\r\n" + e.what(),
+                     plat::DialogKind::Error);
+  }
+}
+
+void TMainGame::LoadMachineSounds() {
+  MachineSoundLast = 22;
+  std::string m;
+  if (!MusicEngine || !SelectedMachine(m)) return;
+  for (int n = 0; n <= 22; ++n) {
+    const std::string own = "SOUNDS\\" + m + "\\" + std::to_string(n) + ".ZQV";
+    MusicEngine->LoadSoundFromFile(Exists(own) ? own : "SOUNDS\\X\\0.ZQV", n + 8, 1, BaseSeed, false, true);
+  }
+}

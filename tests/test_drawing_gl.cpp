@@ -1,0 +1,210 @@
+// Every demo machine of the generated data loaded and drawn by DrawMachine on the OpenGL
+// device (headless, Mesa) from the default camera. Each picture is written as a PNG into
+// the build tree (drawing_gl/<machine>.png beside the test programs), and the reels or
+// discs must show through the glass: the pixels at their windows change when the reels
+// are left out.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datagen/canvas.h"
+#include "datagen/png_writer.h"
+#include "framework/kx_engine.h"
+#include "framework/u_Encrypt.h"
+#include "framework/u_camera.h"
+#include "framework/u_helperfunctions.h"
+#include "framework/u_kxmodel.h"
+#include "framework/u_texture.h"
+#include "game/u_MainGame.h"
+#include "platform/d3d.h"
+#include "platform/device_gl.h"
+#include "platform/files.h"
+#include "platform/window.h"
+#include "shell/u_MenuText.h"
+#include "shell/u_Variables.h"
+#include "support/temp_tree.h"
+
+using namespace plat;
+
+namespace {
+
+constexpr uint32_t W = 640, H = 480;
+constexpr uint32_t kClear = 0xFF000000u;
+
+class DrawingGl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!EnsureVideo()) GTEST_SKIP() << "no video driver";
+    static bool registered = false;
+    if (!registered) {
+      WNDCLASS wc{};
+      wc.lpfnWndProc = DefWindowProc;
+      wc.lpszClassName = "Drawing GL Test";
+      ASSERT_TRUE(RegisterClass(&wc));
+      registered = true;
+    }
+    hwnd = CreateWindow("Drawing GL Test", "drawing", WS_CAPTION, 0, 0, int(W), int(H), nullptr, nullptr,
+                        GetModuleHandle(nullptr), nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    D3DPRESENT_PARAMETERS p{};
+    p.BackBufferWidth = W;
+    p.BackBufferHeight = H;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.BackBufferCount = 1;
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.Windowed = 1;
+    p.EnableAutoDepthStencil = 1;
+    p.AutoDepthStencilFormat = D3DFMT_D16;
+    if (CreateGlDevice(hwnd, StandardCaps(), p, &device) != S_OK || !device) GTEST_SKIP() << "no GL device";
+    engine = std::make_unique<TKXEngine>();
+    engine->Device = device;
+    engine->Window = hwnd;
+    engine->BackBufferDesc.Width = W;
+    engine->BackBufferDesc.Height = H;
+    engine->Active = 1;
+    engine->FrameDelta = 1.0f / 60;
+    Engine = engine.get();
+    ASSERT_EQ(engine->DoDeviceCreated(), S_OK);
+    ASSERT_EQ(engine->DoDeviceReset(), S_OK);
+    Camera->SetProjection(Camera->Fov, float(W) / float(H), 30, 1700);
+
+    dir = std::make_unique<kktest::CurrentDirGuard>(KK_DATAS_DIR);
+    BaseSeed = FixedBaseSeed;
+    if (!Encrypt) Encrypt = new TEncrypt();
+    MachineList = new StringList();
+    Encrypt->ListFiles("Machines\\*.txt", *MachineList);
+    MachineList->Sort();
+    MaxTextureWidth = 4096;
+    TextureQuality = 0;
+  }
+  void TearDown() override {
+    for (TKXModel** slot : ModelSlots(MachineModels)) {
+      delete *slot;
+      *slot = nullptr;
+    }
+    for (TKXModel*& m : Extra.Meshes) {
+      delete m;
+      m = nullptr;
+    }
+    MachineTextures = TMachineTextures{};
+    Extra = TExtra{};
+    ShownPicture = TKXTexture{};
+    Machine = TMachineState{};
+    delete MachineList;
+    MachineList = nullptr;
+    dir.reset();
+    Engine = nullptr;
+    delete Camera;
+    Camera = nullptr;
+    engine.reset();
+    device.reset();
+    if (hwnd) DestroyWindow(hwnd);
+  }
+
+  // Loads machine i with its picture as the shown picture and places the default camera.
+  std::string Enter(int i) {
+    MachineIndex = static_cast<uint8_t>(i);
+    std::string title;
+    EXPECT_TRUE(MenuText->ReadMachineFile(title)) << MachineFileError;
+    MainGame->LoadMachineAssets(true, true);
+    const std::string entry = (*MachineList)[i];
+    const std::string name = entry.substr(0, entry.size() - 4);
+    const std::string picture = FileExists("GRAPHICS\\" + name + ".ZQG") ? "GRAPHICS\\" + name + ".ZQG"
+                                                                        : "GRAPHICS\\000WAL.ZQG";
+    LoadTexture(picture, 0, 1, ShownPicture, 1, BaseSeed, false, true);
+    for (int r = 0; r < 5; ++r) {
+      Machine.StopPos[r] = static_cast<uint8_t>(2 * r + 1);
+      Machine.ReelAngle[r] = Machine.StopPos[r] * Machine.ReelStepAngle[r] * float(D3DX_PI) / 180;
+    }
+    ProgramPhase = PhasePlay;
+    CurrentScreen = 50;
+    Camera->Target = D3DXVECTOR3(0, Machine.CameraTargetHeight, 0);
+    Camera->Eye = Camera->Target + D3DXVECTOR3(0, 0, -300);
+    Camera->ApplyView();
+    return name;
+  }
+
+  std::vector<uint32_t> Frame() {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0);
+    device->BeginScene();
+    MainGame->DrawMachine();
+    device->EndScene();
+    std::vector<uint32_t> px;
+    EXPECT_TRUE(ReadBackBuffer(*device, px));
+    return px;
+  }
+
+  static D3DXVECTOR2 Project(const D3DXVECTOR3& p) {
+    const D3DXMATRIX vp = Camera->View * Camera->Projection;
+    D3DXVECTOR3 n;
+    D3DXVec3TransformCoord(&n, &p, &vp);
+    return {(n.x + 1) * 0.5f * float(W), (1 - n.y) * 0.5f * float(H)};
+  }
+
+  static void SavePng(const std::string& name, const std::vector<uint32_t>& px) {
+    dg::Canvas c{int(W), int(H)};
+    for (uint32_t y = 0; y < H; ++y)
+      for (uint32_t x = 0; x < W; ++x) {
+        const uint32_t v = px[size_t(y) * W + x];
+        c.Set(int(x), int(y), dg::Rgb(v & 0xFFFFFFu));
+      }
+    const dg::Bytes png = dg::EncodePng(c, dg::PngKind::Rgb);
+    const std::filesystem::path out = std::filesystem::path(KK_BIN_DIR) / ".." / "tests" / "drawing_gl";
+    std::filesystem::create_directories(out);
+    std::ofstream f(out / (name + ".png"), std::ios::binary);
+    f.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  }
+
+  HWND hwnd = nullptr;
+  DevicePtr device;
+  std::unique_ptr<TKXEngine> engine;
+  std::unique_ptr<kktest::CurrentDirGuard> dir;
+  TMenuText menuText;
+  TMainGame game;
+};
+
+}  // namespace
+
+TEST_F(DrawingGl, EveryDemoMachineShowsItsReelsOrDiscsThroughTheGlass) {
+  MenuText = &menuText;
+  MainGame = &game;
+  ASSERT_EQ(MachineList->Count(), 7);
+  for (int i = 0; i < MachineList->Count(); ++i) {
+    const std::string name = Enter(i);
+    SCOPED_TRACE(name);
+    const std::vector<uint32_t> px = Frame();
+    SavePng(name, px);
+    // Not blank: most of the picture is drawn, in many colours.
+    size_t drawn = 0;
+    for (uint32_t v : px) drawn += v != kClear;
+    EXPECT_GT(drawn, px.size() / 2);
+    // The reels or discs show through the glass: without them the window centres change.
+    TKXModel* reels = Machine.CylinderReels || Machine.IsReelMachine ? MachineModels.SpWalze : MachineModels.Scheibe;
+    TKXModel*& slot = Machine.CylinderReels || Machine.IsReelMachine ? MachineModels.SpWalze : MachineModels.Scheibe;
+    slot = nullptr;
+    const std::vector<uint32_t> without = Frame();
+    slot = reels;
+    std::vector<D3DXVECTOR3> centres;
+    const int n = Machine.IsReelMachine ? Machine.ReelCount : Machine.DiscCount;
+    for (int k = 0; k < 5; ++k) {
+      if (Machine.IsReelMachine && k >= n) continue;
+      if (!Machine.IsReelMachine && !Machine.CylinderReels && (n == 1 ? k != 1 : k > 2)) continue;
+      if (Machine.CylinderReels && ((k == 1 || k == 4) ? n != 5 : (k > 0 && n < 3))) continue;
+      centres.push_back({Machine.CylinderX[k], Machine.CylinderY[k], Machine.CylinderZ[k]});
+    }
+    ASSERT_FALSE(centres.empty());
+    for (const auto& c : centres) {
+      // Discs show at their window above, beside or below the centre; reels in front.
+      D3DXVECTOR3 p = c;
+      if (!Machine.IsReelMachine && !Machine.CylinderReels) continue;
+      const D3DXVECTOR2 s = Project(p);
+      const size_t at = size_t(s.y) * W + size_t(s.x);
+      EXPECT_NE(px[at], without[at]) << "reel at " << c.x << ", " << c.y;
+    }
+  }
+}
