@@ -2,6 +2,7 @@
 // vertices and a few states of every draw, textures filled by a function, the global
 // engine pointed at a test device, and a headless GL device that can be read back.
 #pragma once
+#include "support/present_params.h"
 #include <SDL.h>
 
 #include <cstdio>
@@ -20,16 +21,7 @@
 namespace spritetest {
 
 inline D3DPRESENT_PARAMETERS WindowedParams(uint32_t w, uint32_t h) {
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = w;
-  p.BackBufferHeight = h;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.BackBufferCount = 1;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.Windowed = 1;
-  p.EnableAutoDepthStencil = 1;
-  p.AutoDepthStencilFormat = D3DFMT_D16;
-  return p;
+  return kktest::WindowedPresentParams(w, h);
 }
 
 // One draw as the device saw it: the vertices in index order and the states that matter.
