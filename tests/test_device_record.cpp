@@ -1,5 +1,4 @@
 // The recording device: state shadow, trace lines, validation, loss simulation.
-#include "support/present_params.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,7 +11,7 @@ using namespace plat;
 namespace {
 
 D3DPRESENT_PARAMETERS Windowed(uint32_t w, uint32_t h) {
-  return kktest::WindowedPresentParams(w, h);
+  return plat::WindowedPresentParams(w, h);
 }
 
 class Recording : public ::testing::Test {

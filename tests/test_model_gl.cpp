@@ -1,7 +1,6 @@
 // A lit, textured box model drawn through the camera on the OpenGL device (headless,
 // Mesa): it appears where the matrices put it, its lighting follows the light, and the
 // pick ray through its projected centre hits it.
-#include "support/present_params.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,7 +45,7 @@ class ModelGl : public ::testing::Test {
     hwnd = CreateWindow("Model GL Test", "model", WS_CAPTION, 0, 0, int(W), int(H), nullptr, nullptr,
                         GetModuleHandle(nullptr), nullptr);
     ASSERT_NE(hwnd, nullptr);
-    D3DPRESENT_PARAMETERS p = kktest::WindowedPresentParams(W, H);
+    D3DPRESENT_PARAMETERS p = plat::WindowedPresentParams(W, H);
     if (CreateGlDevice(hwnd, StandardCaps(), p, &device) != S_OK || !device) GTEST_SKIP() << "no GL device";
     engine = std::make_unique<TKXEngine>();
     engine->Device = device;

@@ -2,7 +2,6 @@
 // vertices and a few states of every draw, textures filled by a function, the global
 // engine pointed at a test device, and a headless GL device that can be read back.
 #pragma once
-#include "support/present_params.h"
 #include <SDL.h>
 
 #include <cstdio>
@@ -21,7 +20,7 @@
 namespace spritetest {
 
 inline D3DPRESENT_PARAMETERS WindowedParams(uint32_t w, uint32_t h) {
-  return kktest::WindowedPresentParams(w, h);
+  return plat::WindowedPresentParams(w, h);
 }
 
 // One draw as the device saw it: the vertices in index order and the states that matter.

@@ -1,4 +1,3 @@
-#include "support/present_params.h"
 #include "support/device_gl_fixture.h"
 
 #include <cstdlib>
@@ -40,7 +39,7 @@ void GlDeviceTest::Open(uint32_t w, uint32_t h, D3DFORMAT format, D3DMULTISAMPLE
   window = CreateWindow("Device Test Window", "t", WS_CAPTION | WS_SYSMENU, 0, 0, static_cast<int>(w),
                         static_cast<int>(h), nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
-  D3DPRESENT_PARAMETERS p = kktest::WindowedPresentParams(w, h, format);
+  D3DPRESENT_PARAMETERS p = plat::WindowedPresentParams(w, h, format);
   p.MultiSampleType = samples;
   p.hDeviceWindow = window;
   p.Windowed = fullscreen ? 0 : 1;
