@@ -34,14 +34,8 @@ struct Scene {
     window = CreateWindow("Bench Window", "b", WS_CAPTION, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
     SetDeviceBackend(backend);
     d3d = Direct3DCreate8(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 640;
-    p.BackBufferHeight = 480;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    D3DPRESENT_PARAMETERS p = plat::WindowedPresentParams(640, 480);
     p.hDeviceWindow = window;
-    p.Windowed = 1;
     p.EnableAutoDepthStencil = 1;
     p.AutoDepthStencilFormat = D3DFMT_D16;
     if (!window || !d3d || d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, 0x40, &p, &dev) != S_OK) return;

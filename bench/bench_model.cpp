@@ -26,13 +26,7 @@ dg::Mesh Reel() {
 
 struct BenchEngine {
   BenchEngine() {
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 64;
-    p.BackBufferHeight = 64;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = 1;
+    D3DPRESENT_PARAMETERS p = plat::WindowedPresentParams(64, 64);
     plat::CreateRecordingDevice(nullptr, plat::StandardCaps(), p, &engine.Device);
     Engine = &engine;
   }

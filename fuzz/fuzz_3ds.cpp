@@ -17,13 +17,7 @@ namespace {
 
 TKXEngine& FuzzEngine() {
   static TKXEngine* engine = [] {
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 64;
-    p.BackBufferHeight = 64;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = 1;
+    D3DPRESENT_PARAMETERS p = plat::WindowedPresentParams(64, 64);
     auto* e = new TKXEngine;
     plat::CreateRecordingDevice(nullptr, plat::StandardCaps(), p, &e->Device);
     Engine = e;

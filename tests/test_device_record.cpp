@@ -11,16 +11,7 @@ using namespace plat;
 namespace {
 
 D3DPRESENT_PARAMETERS Windowed(uint32_t w, uint32_t h) {
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = w;
-  p.BackBufferHeight = h;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.BackBufferCount = 1;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.Windowed = 1;
-  p.EnableAutoDepthStencil = 1;
-  p.AutoDepthStencilFormat = D3DFMT_D16;
-  return p;
+  return plat::WindowedPresentParams(w, h);
 }
 
 class Recording : public ::testing::Test {

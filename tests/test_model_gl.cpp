@@ -45,15 +45,7 @@ class ModelGl : public ::testing::Test {
     hwnd = CreateWindow("Model GL Test", "model", WS_CAPTION, 0, 0, int(W), int(H), nullptr, nullptr,
                         GetModuleHandle(nullptr), nullptr);
     ASSERT_NE(hwnd, nullptr);
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = W;
-    p.BackBufferHeight = H;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = 1;
-    p.EnableAutoDepthStencil = 1;
-    p.AutoDepthStencilFormat = D3DFMT_D16;
+    D3DPRESENT_PARAMETERS p = plat::WindowedPresentParams(W, H);
     if (CreateGlDevice(hwnd, StandardCaps(), p, &device) != S_OK || !device) GTEST_SKIP() << "no GL device";
     engine = std::make_unique<TKXEngine>();
     engine->Device = device;

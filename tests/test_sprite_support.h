@@ -20,16 +20,7 @@
 namespace spritetest {
 
 inline D3DPRESENT_PARAMETERS WindowedParams(uint32_t w, uint32_t h) {
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = w;
-  p.BackBufferHeight = h;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.BackBufferCount = 1;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.Windowed = 1;
-  p.EnableAutoDepthStencil = 1;
-  p.AutoDepthStencilFormat = D3DFMT_D16;
-  return p;
+  return plat::WindowedPresentParams(w, h);
 }
 
 // One draw as the device saw it: the vertices in index order and the states that matter.

@@ -193,18 +193,23 @@ void T3DSLoader::ReadSceneChunks(T3DChunk& Parent) {
   Current = saved;
 }
 
+// Reads the sub-chunks of Chunk with the object table (bounded nesting), then moves past it.
+void T3DSLoader::ReadNestedObjectChunks(T3DChunk& Chunk, T3DObject& Obj) {
+  if (Nesting < MaxNesting) {
+    ++Nesting;
+    ReadObjectChunks(Chunk, Obj);
+    --Nesting;
+  }
+  PassOver(Chunk);
+}
+
 void T3DSLoader::ReadObjectChunks(T3DChunk& Parent, T3DObject& Obj) {
   T3DChunk saved = Current;
   while (!Failed && ReadChunkHeader(Current, Parent)) {
     T3DChunk chunk = Current;
     switch (chunk.ID) {
       case kMesh:
-        if (Nesting < MaxNesting) {
-          ++Nesting;
-          ReadObjectChunks(chunk, Obj);
-          --Nesting;
-        }
-        PassOver(chunk);
+        ReadNestedObjectChunks(chunk, Obj);
         break;
       case kVertices:
         ReadVertices(chunk, Obj);
@@ -213,12 +218,7 @@ void T3DSLoader::ReadObjectChunks(T3DChunk& Parent, T3DObject& Obj) {
         // After the list come its sub-chunks (the face material groups): they are read with
         // this loop's own table, kept inside the face chunk.
         ReadFaces(chunk, Obj);
-        if (Nesting < MaxNesting) {
-          ++Nesting;
-          ReadObjectChunks(chunk, Obj);
-          --Nesting;
-        }
-        PassOver(chunk);
+        ReadNestedObjectChunks(chunk, Obj);
         break;
       case kFaceMaterial:
         ReadFaceMaterial(chunk, Obj);

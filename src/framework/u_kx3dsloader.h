@@ -96,6 +96,7 @@ class T3DSLoader {
   // consumed (terminator included), or -1 when no terminator comes within 255 bytes.
   int32_t ReadCString(std::string& Out, const T3DChunk& Chunk);
   void ReadSceneChunks(T3DChunk& Parent);
+  void ReadNestedObjectChunks(T3DChunk& Chunk, T3DObject& Obj);
   void ReadObjectChunks(T3DChunk& Parent, T3DObject& Obj);
   void ReadMaterialChunks(T3DChunk& Parent, T3DMaterial& Mat);
   void ReadKeyframerChunks(T3DChunk& Parent);

@@ -825,6 +825,19 @@ D3DOverrides& Overrides() {
 
 }  // namespace
 
+D3DPRESENT_PARAMETERS WindowedPresentParams(uint32_t width, uint32_t height, D3DFORMAT format) {
+  D3DPRESENT_PARAMETERS p{};
+  p.BackBufferWidth = width;
+  p.BackBufferHeight = height;
+  p.BackBufferFormat = format;
+  p.BackBufferCount = 1;
+  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  p.Windowed = 1;
+  p.EnableAutoDepthStencil = 1;
+  p.AutoDepthStencilFormat = D3DFMT_D16;
+  return p;
+}
+
 D3DCAPS8 StandardCaps() {
   D3DCAPS8 c{};
   c.DeviceType = D3DDEVTYPE_HAL;

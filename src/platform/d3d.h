@@ -365,6 +365,10 @@ Direct3DPtr Direct3DCreate8(uint32_t sdkVersion);
 AdapterDescription SystemAdapter();
 // The standard capabilities (hardware transform and lighting, rendering in a window).
 D3DCAPS8 StandardCaps();
+// Presentation parameters of a windowed device: one back buffer of the given size and format,
+// discard swap, D16 depth (used by tests, tools and benchmarks that make a device directly).
+D3DPRESENT_PARAMETERS WindowedPresentParams(uint32_t width, uint32_t height,
+                                            D3DFORMAT format = D3DFMT_X8R8G8B8);
 
 void SetDirect3DScriptForTests(std::optional<std::vector<AdapterDescription>> adapters);
 void SetDirect3DCreateFailsForTests(bool fails);

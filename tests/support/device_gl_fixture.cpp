@@ -39,17 +39,10 @@ void GlDeviceTest::Open(uint32_t w, uint32_t h, D3DFORMAT format, D3DMULTISAMPLE
   window = CreateWindow("Device Test Window", "t", WS_CAPTION | WS_SYSMENU, 0, 0, static_cast<int>(w),
                         static_cast<int>(h), nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = w;
-  p.BackBufferHeight = h;
-  p.BackBufferFormat = format;
-  p.BackBufferCount = 1;
+  D3DPRESENT_PARAMETERS p = plat::WindowedPresentParams(w, h, format);
   p.MultiSampleType = samples;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
   p.hDeviceWindow = window;
   p.Windowed = fullscreen ? 0 : 1;
-  p.EnableAutoDepthStencil = 1;
-  p.AutoDepthStencilFormat = D3DFMT_D16;
   ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &dev), S_OK);
   // Plain colours: no lighting, no culling surprises unless a test asks for them.
   dev->SetRenderState(D3DRS_LIGHTING, 0);
