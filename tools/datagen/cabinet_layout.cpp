@@ -441,6 +441,11 @@ Layout MakeLayout(const machine::Source& s, int index) {
                             covered(it.pos.x - half, y1) || covered(it.pos.x + half, y1)))
           half -= 0.5f;
         it.window = {it.pos.x - half, y0, it.pos.x + half, y1};
+        if (L.discCount == 1) {
+          const float r = 0.97f * it.radius;
+          it.window = {it.pos.x - r, it.pos.y - r, it.pos.x + r, it.pos.y + r};
+          it.roundWindow = true;
+        }
         break;
       }
     }

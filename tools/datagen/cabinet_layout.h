@@ -56,6 +56,7 @@ struct Item {
   float symbolRadius = 0;      // discs: distance of the (first-row) symbols from the centre
   float innerRadius = 0;       // discs: distance of the second-row symbols
   Box2 window;                 // the glass window in front of it
+  bool roundWindow = false;    // a lone disc shows whole through a round window
 };
 
 struct Palette {

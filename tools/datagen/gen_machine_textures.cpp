@@ -339,7 +339,8 @@ Canvas PaintGlassArt(const Layout& L, int height) {
   if (L.form != Form::Discs) g.Panel(Grow(all, 3), 3, Opaque(P.panel), Opaque(P.trim), 0.8f);
   std::vector<Box2> windows;
   for (const Item& it : L.items) {
-    if (L.form == Form::Discs) g.Panel(Grow(it.window, 2), 2.5f, Opaque(P.panel), Opaque(P.trim), 0.7f);
+    if (L.form == Form::Discs)
+      g.Panel(Grow(it.window, 2), it.roundWindow ? it.window.W() / 2 + 2 : 2.5f, Opaque(P.panel), Opaque(P.trim), 0.7f);
     windows.push_back(Grow(it.window, L.form == Form::Discs ? 2.5f : 3.5f));
   }
   taken.insert(taken.end(), windows.begin(), windows.end());
@@ -490,7 +491,12 @@ Canvas PaintGlassArt(const Layout& L, int height) {
   }
   // The windows last, so nothing printed ever closes one.
   for (const Item& it : L.items) {
-    g.Window(it.window, 1.2f);
+    g.Window(it.window, it.roundWindow ? it.window.W() / 2 : 1.2f);
+    if (it.roundWindow) {
+      // The mark over the symbol that counts, at the top of the round window.
+      const float x = g.X(it.pos.x), y = g.Y(it.window.y1);
+      a.FillPolygon({{x - 2.2f * k, y - 2.5f * k}, {x + 2.2f * k, y - 2.5f * k}, {x, y + 1.2f * k}}, Opaque(P.accent));
+    }
     const Rect r = g.R(it.window);
     const Color line = Color{230, 30, 30, 150};
     if (L.form == Form::Reels) a.FillRect(r.x, r.y + r.h / 2 - 0.25f * k, r.w, 0.5f * k, line);
