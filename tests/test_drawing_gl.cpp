@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "datagen/cabinet_layout.h"
 #include "datagen/canvas.h"
+#include "datagen/machine_source.h"
 #include "datagen/png_writer.h"
 #include "framework/kx_engine.h"
 #include "framework/u_Encrypt.h"
@@ -83,6 +85,8 @@ class DrawingGl : public ::testing::Test {
     TextureQuality = 0;
   }
   void TearDown() override {
+    if (MenuText == &menuText) MenuText = nullptr;
+    if (MainGame == &game) MainGame = nullptr;
     for (TKXModel** slot : ModelSlots(MachineModels)) {
       delete *slot;
       *slot = nullptr;
@@ -173,6 +177,9 @@ class DrawingGl : public ::testing::Test {
 TEST_F(DrawingGl, EveryDemoMachineShowsItsReelsOrDiscsThroughTheGlass) {
   MenuText = &menuText;
   MainGame = &game;
+  std::vector<dg::cab::Layout> layouts;
+  const auto sources = dg::machine::LoadAll(std::string(KK_SOURCE_DIR) + "/data/machines");
+  for (size_t i = 0; i < sources.size(); ++i) layouts.push_back(dg::cab::MakeLayout(sources[i], int(i)));
   ASSERT_EQ(MachineList->Count(), 7);
   for (int i = 0; i < MachineList->Count(); ++i) {
     const std::string name = Enter(i);
@@ -184,27 +191,20 @@ TEST_F(DrawingGl, EveryDemoMachineShowsItsReelsOrDiscsThroughTheGlass) {
     for (uint32_t v : px) drawn += v != kClear;
     EXPECT_GT(drawn, px.size() / 2);
     // The reels or discs show through the glass: without them the window centres change.
-    TKXModel* reels = Machine.CylinderReels || Machine.IsReelMachine ? MachineModels.SpWalze : MachineModels.Scheibe;
     TKXModel*& slot = Machine.CylinderReels || Machine.IsReelMachine ? MachineModels.SpWalze : MachineModels.Scheibe;
+    TKXModel* const reels = slot;
     slot = nullptr;
     const std::vector<uint32_t> without = Frame();
     slot = reels;
-    std::vector<D3DXVECTOR3> centres;
-    const int n = Machine.IsReelMachine ? Machine.ReelCount : Machine.DiscCount;
-    for (int k = 0; k < 5; ++k) {
-      if (Machine.IsReelMachine && k >= n) continue;
-      if (!Machine.IsReelMachine && !Machine.CylinderReels && (n == 1 ? k != 1 : k > 2)) continue;
-      if (Machine.CylinderReels && ((k == 1 || k == 4) ? n != 5 : (k > 0 && n < 3))) continue;
-      centres.push_back({Machine.CylinderX[k], Machine.CylinderY[k], Machine.CylinderZ[k]});
-    }
-    ASSERT_FALSE(centres.empty());
-    for (const auto& c : centres) {
-      // Discs show at their window above, beside or below the centre; reels in front.
-      D3DXVECTOR3 p = c;
-      if (!Machine.IsReelMachine && !Machine.CylinderReels) continue;
-      const D3DXVECTOR2 s = Project(p);
+    // The window centres of the cabinet layout the generator made the glass from.
+    const dg::cab::Layout* layout = nullptr;
+    for (const auto& l : layouts)
+      if (l.name == name) layout = &l;
+    ASSERT_NE(layout, nullptr);
+    for (const auto& it : layout->items) {
+      const D3DXVECTOR2 s = Project({it.window.Cx(), it.window.Cy(), Machine.GlassZ});
       const size_t at = size_t(s.y) * W + size_t(s.x);
-      EXPECT_NE(px[at], without[at]) << "reel at " << c.x << ", " << c.y;
+      EXPECT_NE(px[at], without[at]) << "window of reel or disc " << it.index;
     }
   }
 }

@@ -771,6 +771,7 @@ Canvas PaintLights(const Layout& L) {
           (void)col, (void)row;
         });
       }
+    RunJobs(jobs);
   } else {
     pair(L.buttonCount >= 1, 1, 1, 1, 81, 118, 78, yellow, "STOP");
     pair(L.buttonCount >= 2, 1, 161, 1, 241, 118, 78, yellow, "STOP");
@@ -822,8 +823,8 @@ Canvas PaintLights(const Layout& L) {
         }
       }
     });
+    RunJobs(jobs);  // while the locals the jobs refer to are alive
   }
-  RunJobs(jobs);
   return c;
 }
 
