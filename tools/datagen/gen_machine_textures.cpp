@@ -719,10 +719,15 @@ Canvas PaintLights(const Layout& L) {
     pair(L.buttonCount > 0, 1, 415, 100, 415, 96, 96, yellow, "HOLD");
     pair(L.hasRiskLadder, 199, 415, 298, 415, 96, 96, red, "RISK");
     // Start and bet buttons: inset cells 98 x 98 of the grid at v 31 and 130.
-    for (auto [v, col, label, used] :
-         std::vector<std::tuple<float, Color, std::string, bool>>{{31, green, "START", L.hasStartButton},
-                                                                  {130, blue, "BET", L.digitDisplay}}) {
-      single(used, 0, v, 197, 98, [&, v, col, label](const Rect&) {
+    struct SideButton {
+      float v;
+      Color col;
+      std::string label;
+      bool used;
+    };
+    for (const SideButton& b : {SideButton{31, green, "START", L.hasStartButton},
+                                SideButton{130, blue, "BET", L.digitDisplay}}) {
+      single(b.used, 0, b.v, 197, 98, [&, v = b.v, col = b.col, label = b.label](const Rect&) {
         art::PaintButton(c, G.At(0 + 1.28f, v + 1.28f, 98 - 2.56f, 98 - 2.56f), col, false, label);
         art::PaintButton(c, G.At(99 + 1.28f, v + 1.28f, 98 - 2.56f, 98 - 2.56f), col, true, label);
       });
@@ -788,7 +793,7 @@ Canvas PaintLights(const Layout& L) {
     });
     // Lamp field.
     const int nf = static_cast<int>(L.lampField.size());
-    single(nf > 0, 122, 1, 380, 380, [&](const Rect&) {
+    single(nf > 0, 122, 1, 380, 380, [&, nf](const Rect&) {
       for (int i = 0; i < nf; ++i) {
         const int col = i % 7, w = i / 7;
         const std::string label = L.lampFieldLabels[i] > 0 ? std::to_string(L.lampFieldLabels[i]) : "";
