@@ -18,7 +18,6 @@ using kktest::Bytes;
 namespace {
 
 constexpr int Chunk = TOggSegment::ChunkBytes;
-constexpr int Ring = 4 * Chunk;
 
 class MusicTest : public ::testing::Test {
  protected:
