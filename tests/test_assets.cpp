@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/machine_globals.h"
 #include "datagen/canvas.h"
 #include "datagen/datagen.h"
 #include "datagen/mesh3ds.h"
@@ -121,17 +122,7 @@ class Assets : public ::testing::Test {
     dir = std::make_unique<kktest::CurrentDirGuard>(tree.dir.Path());
   }
   void TearDown() override {
-    for (TKXModel** slot : ModelSlots(MachineModels)) {
-      delete *slot;
-      *slot = nullptr;
-    }
-    for (TKXModel*& m : Extra.Meshes) {
-      delete m;
-      m = nullptr;
-    }
-    MachineTextures = TMachineTextures{};
-    Machine = TMachineState{};
-    Extra = TExtra{};
+    kktest::ReleaseMachineGlobals();
     HasMoneyTrayMesh = HasBigRollerMesh = 0;
     TextureMipLevels[0] = TextureMipLevels[1] = 0;
     CursorColour = CursorHoverColour = 0;

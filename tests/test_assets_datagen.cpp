@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "support/machine_globals.h"
 #include "datagen/cabinet_layout.h"
 #include "datagen/datagen.h"
 #include "datagen/gen_machine_assets.h"
@@ -105,17 +106,7 @@ TEST(GeneratedAssets, EveryDemoMachineLoadsItsSetWithTheFlagsOfItsDesign) {
                         MachineModels.ELPF, w.reel || Machine.CylinderReels ? MachineModels.SpWalze : MachineModels.Scheibe})
       EXPECT_TRUE(m && m->Loaded);
   }
-  for (TKXModel** slot : ModelSlots(MachineModels)) {
-    delete *slot;
-    *slot = nullptr;
-  }
-  for (TKXModel*& m : Extra.Meshes) {
-    delete m;
-    m = nullptr;
-  }
-  MachineTextures = TMachineTextures{};
-  Extra = TExtra{};
-  Machine = TMachineState{};
+  kktest::ReleaseMachineGlobals();
   delete MachineList;
   MachineList = nullptr;
   if (cipher) Encrypt = nullptr;

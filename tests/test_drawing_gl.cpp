@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/machine_globals.h"
 #include "datagen/cabinet_layout.h"
 #include "datagen/canvas.h"
 #include "datagen/machine_source.h"
@@ -29,6 +30,7 @@
 #include "platform/window.h"
 #include "shell/u_MenuText.h"
 #include "shell/u_Variables.h"
+#include "support/gl_engine.h"
 #include "support/temp_tree.h"
 
 using namespace plat;
@@ -41,39 +43,8 @@ constexpr uint32_t kClear = 0xFF000000u;
 class DrawingGl : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!EnsureVideo()) GTEST_SKIP() << "no video driver";
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASS wc{};
-      wc.lpfnWndProc = DefWindowProc;
-      wc.lpszClassName = "Drawing GL Test";
-      ASSERT_TRUE(RegisterClass(&wc));
-      registered = true;
-    }
-    hwnd = CreateWindow("Drawing GL Test", "drawing", WS_CAPTION, 0, 0, int(W), int(H), nullptr, nullptr,
-                        GetModuleHandle(nullptr), nullptr);
-    ASSERT_NE(hwnd, nullptr);
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = W;
-    p.BackBufferHeight = H;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = 1;
-    p.EnableAutoDepthStencil = 1;
-    p.AutoDepthStencilFormat = D3DFMT_D16;
-    if (CreateGlDevice(hwnd, StandardCaps(), p, &device) != S_OK || !device) GTEST_SKIP() << "no GL device";
-    engine = std::make_unique<TKXEngine>();
-    engine->Device = device;
-    engine->Window = hwnd;
-    engine->BackBufferDesc.Width = W;
-    engine->BackBufferDesc.Height = H;
-    engine->Active = 1;
-    engine->FrameDelta = 1.0f / 60;
-    Engine = engine.get();
-    ASSERT_EQ(engine->DoDeviceCreated(), S_OK);
-    ASSERT_EQ(engine->DoDeviceReset(), S_OK);
-    Camera->SetProjection(Camera->Fov, float(W) / float(H), 30, 1700);
+    if (!gl.Open(W, H)) GTEST_SKIP() << "no GL device";
+    device = gl.device;
 
     dir = std::make_unique<kktest::CurrentDirGuard>(KK_DATAS_DIR);
     BaseSeed = FixedBaseSeed;
@@ -87,27 +58,13 @@ class DrawingGl : public ::testing::Test {
   void TearDown() override {
     if (MenuText == &menuText) MenuText = nullptr;
     if (MainGame == &game) MainGame = nullptr;
-    for (TKXModel** slot : ModelSlots(MachineModels)) {
-      delete *slot;
-      *slot = nullptr;
-    }
-    for (TKXModel*& m : Extra.Meshes) {
-      delete m;
-      m = nullptr;
-    }
-    MachineTextures = TMachineTextures{};
-    Extra = TExtra{};
+    kktest::ReleaseMachineGlobals();
     ShownPicture = TKXTexture{};
-    Machine = TMachineState{};
     delete MachineList;
     MachineList = nullptr;
     dir.reset();
-    Engine = nullptr;
-    delete Camera;
-    Camera = nullptr;
-    engine.reset();
     device.reset();
-    if (hwnd) DestroyWindow(hwnd);
+    gl.Close();
   }
 
   // Loads machine i with its picture as the shown picture and places the default camera.
@@ -164,9 +121,8 @@ class DrawingGl : public ::testing::Test {
     f.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   }
 
-  HWND hwnd = nullptr;
+  kktest::GlEngine gl;
   DevicePtr device;
-  std::unique_ptr<TKXEngine> engine;
   std::unique_ptr<kktest::CurrentDirGuard> dir;
   TMenuText menuText;
   TMainGame game;

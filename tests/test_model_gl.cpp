@@ -11,6 +11,7 @@
 #include "datagen/mesh3ds.h"
 #include "datagen/modeller.h"
 #include "framework/kx_engine.h"
+#include "support/gl_engine.h"
 #include "framework/u_camera.h"
 #include "framework/u_helperfunctions.h"
 #include "framework/u_kxmodel.h"
@@ -33,33 +34,12 @@ Rgb Split(uint32_t c) { return {int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int
 class ModelGl : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!EnsureVideo()) GTEST_SKIP() << "no video driver";
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASS wc{};
-      wc.lpfnWndProc = DefWindowProc;
-      wc.lpszClassName = "Model GL Test";
-      ASSERT_TRUE(RegisterClass(&wc));
-      registered = true;
-    }
-    hwnd = CreateWindow("Model GL Test", "model", WS_CAPTION, 0, 0, int(W), int(H), nullptr, nullptr,
-                        GetModuleHandle(nullptr), nullptr);
-    ASSERT_NE(hwnd, nullptr);
-    D3DPRESENT_PARAMETERS p = plat::WindowedPresentParams(W, H);
-    if (CreateGlDevice(hwnd, StandardCaps(), p, &device) != S_OK || !device) GTEST_SKIP() << "no GL device";
-    engine = std::make_unique<TKXEngine>();
-    engine->Device = device;
-    engine->Window = hwnd;
-    engine->BackBufferDesc.Width = W;
-    engine->BackBufferDesc.Height = H;
-    engine->Active = 1;
-    Engine = engine.get();
-    ASSERT_EQ(engine->DoDeviceCreated(), S_OK);  // the camera
-    ASSERT_EQ(engine->DoDeviceReset(), S_OK);    // states, culling, stage 0 modulate
+    if (!gl.Open(W, H)) GTEST_SKIP() << "no GL device";
+    device = gl.device;
+    engine = gl.engine.get();
     Camera->Eye = D3DXVECTOR3(0, 0, -200);
     Camera->Target = D3DXVECTOR3(0, 0, 0);
     Camera->ApplyView();
-    Camera->SetProjection(Camera->Fov, float(W) / float(H), 30, 1700);
 
     // A red-and-yellow texture: every texel has full red, green varies.
     ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), S_OK);
@@ -79,13 +59,9 @@ class ModelGl : public ::testing::Test {
     ASSERT_EQ(model.LoadFromStream(dg::Write3DS(mesh), false), S_OK);
   }
   void TearDown() override {
-    Engine = nullptr;
-    delete Camera;
-    Camera = nullptr;
-    engine.reset();
     texture.reset();
     device.reset();
-    if (hwnd) DestroyWindow(hwnd);
+    gl.Close();
   }
 
   std::vector<uint32_t> Draw(const D3DXMATRIX& world, const D3DXVECTOR3& lightDirection) {
@@ -115,10 +91,10 @@ class ModelGl : public ::testing::Test {
     return {(n.x + 1) * 0.5f * float(W), (1 - n.y) * 0.5f * float(H)};
   }
 
-  HWND hwnd = nullptr;
+  kktest::GlEngine gl;
   DevicePtr device;
   TexturePtr texture;
-  std::unique_ptr<TKXEngine> engine;
+  TKXEngine* engine = nullptr;
   TKXModel model;
 };
 
