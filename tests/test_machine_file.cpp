@@ -404,6 +404,17 @@ TEST_F(MachineFile, DerivedValues) {
   CameraSettings.Distance = 10;
   ASSERT_TRUE(Read(lines));
   EXPECT_FLOAT_EQ(CameraSettings.Distance, 150.0f);
+  // The reel angle offset in radians is the float nearest to degrees x pi / 180.
+  struct Offset {
+    const char* text;
+    float radians;
+  };
+  for (const Offset& o : {Offset{"90", 1.57079637f}, Offset{"-359.9", -6.28143978f}, Offset{"12.35", 0.215548158f},
+                          Offset{"45.5", 0.794124782f}}) {
+    Patch(lines, 110, o.text);
+    ASSERT_TRUE(Read(lines));
+    EXPECT_EQ(Machine.ReelAngleOffset, o.radians) << o.text;
+  }
   // The extra arrays follow their counts; entries within the new length stay.
   Extra.Counters = {5, 6, 7, 8};
   ASSERT_TRUE(Read(LinesOf("M5CYL3")));

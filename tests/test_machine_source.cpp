@@ -145,6 +145,7 @@ TEST(MachineSource, ValidationNamesTheFault) {
       {"tray_x_max", "3300", "16 bits"},
       {"ladder_z", "0", "X Y Z per lamp"},              // "0" switches to the triple layout
       {"extra_mesh_count", "6", "out of range"},
+      {"lamp_group_ends", "3, 12, 99, 99", "lamp 0..11 or is 99"},  // the game rejects such a file
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = " + c.value);

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr double kPi = 3.14159265358979323846;
 constexpr float kTiltB = 4.712389f;  // 3 pi / 2, the tilt of cylinders turning about the vertical
 
 // An error of the file at one line.
@@ -66,13 +66,15 @@ class LineReader {
     return v;
   }
 
-  float Float(int n) const {
+  // A float line at full precision, for values that are scaled before they are stored.
+  double Real(int n) const {
     const std::string& s = Line(n);
     double d = 0;
     if (!plat::TryStrToFloat(s, d)) throw FileFault{n, s, "is not a decimal number with a point"};
     if (!(std::fabs(d) <= FLT_MAX)) throw FileFault{n, s, "is too large for a float"};
-    return static_cast<float>(d);
+    return d;
   }
+  float Float(int n) const { return static_cast<float>(Real(n)); }
 
   uint8_t Bool(int n) const {
     const std::string& s = Line(n);
@@ -267,7 +269,8 @@ void ReadDefinition(const LineReader& r, std::string& S) {
     m.StopDelayMax = r.Word(108);
     m.NeutralPicture = 0;
   }
-  m.ReelAngleOffset = static_cast<float>(static_cast<double>(r.Float(110)) * kPi / 180.0);
+  // Degrees to radians before the one rounding to float.
+  m.ReelAngleOffset = static_cast<float>(r.Real(110) * kPi / 180.0);
 
   // Gold lamps and lamp groups.
   m.GoldLampZ = r.Float(112);

@@ -624,6 +624,12 @@ void Validate(const Source& src) {
       if (sum < INT32_MIN || sum > INT32_MAX) Fail(src, 0, "nudge_weights", "running sum does not fit 32 bits");
     }
   }
+  // A lamp group ends on one of the twelve lamps or is marked unused with 99.
+  for (size_t k = 0; k < 4; ++k) {
+    const int64_t end = src.Int("lamp_group_ends", k);
+    if (end > 11 && end != 99)
+      Fail(src, 0, "lamp_group_ends", "a group ends on lamp 0..11 or is 99: " + std::to_string(end));
+  }
   if (src.Count("extra_values") > 255) Fail(src, 0, "extra_values", "at most 255 values");
 }
 
