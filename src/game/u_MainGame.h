@@ -66,6 +66,30 @@ class TMainGame {
 
   // The bet-coin atlas cell (u_MainGame_status.cpp).
   void SetBetCoinTexture();
+
+  // Money machine (u_MainGame_money.cpp, u_MainGame_money_end.cpp): one step of the
+  // game of the disc machines (types 0 to 2) per frame, in play and in the simulation.
+  void UpdateSpecialGameMachine();
+
+  // Special-game features (u_MainGame_features.cpp).
+  void ApplySymbolFeature();
+  void CountFeatureSymbols();
+  uint8_t FeatureNextState();  // 107 or 103
+  void AdvanceFeatureLadder(bool Unused);
+  void DrawLadderEntry();
+  void MoveChaseLight(bool Final);
+  void ClearCompletedLampGroups();
+  void UpdateSpecialGameLamps(bool UseTarget);
+
+  // Win evaluation (seam until it lands): the win of the stopped reels or discs.
+  uint8_t EvaluateSpin(bool Book);
+  bool LadderStepExceedsMaximum(bool Next);
+  // Player input and the start of play (seams until they land).
+  bool StopRequested();
+  void ToggleAutoStop();
+  void ToggleAutoRisk();
+  void RequestPayout(bool Pay);
+  void ResetRoundState();
 };
 
 // Helpers of the part routines (u_MainGame_drawing.cpp).
