@@ -1,6 +1,7 @@
 // The slot machine: one class, TMainGame, spread over u_MainGame_<concern>.cpp files.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "framework/u_kxmodel.h"
 #include "platform/dx_math.h"
@@ -9,6 +10,9 @@ class TMainGame {
  public:
   // Machine state file: Read True reads the selected machine's state, False writes it.
   void MachineStateFile(bool Read);
+  // Hiscore file (u_MainGame_statefiles.cpp): Read True reads, False writes the selected
+  // machine's hiscore when a new one was set; both set Text to the hiscore text.
+  void HiscoreFile(bool Read, std::string& Text);
   // Called once at shutdown before the models are freed; does nothing.
   void ReleaseResources();
   // The frames of the play, likelihood and simulation phases.
