@@ -11,6 +11,9 @@ class TMainGame {
  public:
   // Machine state file: Read True reads the selected machine's state, False writes it.
   void MachineStateFile(bool Read);
+  // Hiscore file (u_MainGame_statefiles.cpp): Read True reads, False writes the selected
+  // machine's hiscore when a new one was set; both set Text to the hiscore text.
+  void HiscoreFile(bool Read, std::string& Text);
   // Called once at shutdown before the models are freed; does nothing.
   void ReleaseResources();
   // The frames of the play, likelihood and simulation phases.
@@ -78,6 +81,30 @@ class TMainGame {
   // back to Fallback (read again), so no machine is played on a half-read record. True
   // when the selected machine read.
   bool ReadSelectedMachine(uint8_t Fallback);
+
+  // Money machine (u_MainGame_money.cpp, u_MainGame_money_end.cpp): one step of the
+  // game of the disc machines (types 0 to 2) per frame, in play and in the simulation.
+  void UpdateSpecialGameMachine();
+
+  // Special-game features (u_MainGame_features.cpp).
+  void ApplySymbolFeature();
+  void CountFeatureSymbols();
+  uint8_t FeatureNextState();  // 107 or 103
+  void AdvanceFeatureLadder(bool Unused);
+  void DrawLadderEntry();
+  void MoveChaseLight(bool Final);
+  void ClearCompletedLampGroups();
+  void UpdateSpecialGameLamps(bool UseTarget);
+
+  // Win evaluation (seam until it lands): the win of the stopped reels or discs.
+  uint8_t EvaluateSpin(bool Book);
+  bool LadderStepExceedsMaximum(bool Next);
+  // Player input and the start of play (seams until they land).
+  bool StopRequested();
+  void ToggleAutoStop();
+  void ToggleAutoRisk();
+  void RequestPayout(bool Pay);
+  void ResetRoundState();
 };
 
 // The selected machine's name: its machine-list entry without the last four characters
