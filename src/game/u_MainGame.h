@@ -81,6 +81,8 @@ class TMainGame {
   // back to Fallback (read again), so no machine is played on a half-read record. True
   // when the selected machine read.
   bool ReadSelectedMachine(uint8_t Fallback);
+  // Start of play: program-wide defaults once at loading (seam until it lands).
+  void InitDefaults();
 
   // Money machine (u_MainGame_money.cpp, u_MainGame_money_end.cpp): one step of the
   // game of the disc machines (types 0 to 2) per frame, in play and in the simulation.

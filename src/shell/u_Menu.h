@@ -38,6 +38,22 @@ class TMenu {
   void DrawLines();
   void DrawHintLines();
   void DrawFps();
+
+  // The menu frame, its keys and the cursor settings (u_Menu_frame.cpp).
+  void PollMenuKeys();
+  void HandleMenuHotkeys();
+  void CheckSplashSkip();
+  void LoadCursor();
+  // Start-up loading and exit pictures (u_Menu_startup.cpp); InitDefaults is loading step 20.
+  void InitDefaults();
+
+  // Seams until their units land: line hover and clicks; settings file, data lists and
+  // menu sounds.
+  void UpdateLineHover();
+  void HandleLineClick();
+  void LoadSettings();
+  void LoadDataLists();
+  void LoadSounds();
 };
 
 inline TMenu* Menu = nullptr;

@@ -11,6 +11,11 @@ class TMenuText {
  public:
   void BuildScreen(bool ScreenChanged);
 
+  // Backgrounds and hints (u_MenuText_backgrounds.cpp): the background transition of the
+  // screen being built, and the hint texts of the hovered line.
+  void ShowScreenBackground();
+  void ShowHints();
+
   // The value text of a menu option by id; S is emptied first. Id 102 reads the
   // selected machine's definition file into the machine record and gives its title.
   void GetValueText(uint8_t Id, std::string& S);
