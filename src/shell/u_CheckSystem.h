@@ -18,5 +18,9 @@ class TCheckSystem {
   bool SetProjectionAspect();
 };
 
+// The ten-character display-mode code: two digits of colour depth (99 = window), four of
+// width and four of height, zero-padded.
+std::string DisplayModeCode(int32_t Depth, int32_t Width, int32_t Height);
+
 inline TCheckSystem* CheckSystem = nullptr;
 inline uint8_t SoundDevicePresent = 0;
