@@ -33,9 +33,13 @@ std::string DisplayModeCode(int32_t Depth, int32_t Width, int32_t Height) {
   return digits(Depth, 2) + digits(Width, 4) + digits(Height, 4);
 }
 
+std::string LanguageDigitOf(const std::string& EnglishName) {
+  return plat::UpperCase(plat::Trim(EnglishName)) == "GERMAN" ? "1" : "0";
+}
+
 void TCheckSystem::GetDefaultLanguage(bool Normalize, std::string& Text) {
   Text = plat::LocaleEnglishLanguageName();
-  if (Normalize) Text = plat::UpperCase(plat::Trim(Text)) == "GERMAN" ? "1" : "0";
+  if (Normalize) Text = LanguageDigitOf(Text);
 }
 
 bool TCheckSystem::CheckFileList(const std::string& FileName) {
