@@ -1,6 +1,7 @@
 // The slot machine: one class, TMainGame, spread over u_MainGame_<concern>.cpp files.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "framework/u_kxmodel.h"
 #include "platform/dx_math.h"
@@ -64,9 +65,51 @@ class TMainGame {
   // Extra parts (u_MainGame_extras.cpp).
   void DrawExtras();
 
-  // The bet-coin atlas cell (u_MainGame_status.cpp).
+  // Help and status lines, the bet-coin atlas cell and the tray coins (u_MainGame_status.cpp).
+  void ShowHelpPanel();
+  void UpdateStatusPanel();
   void SetBetCoinTexture();
+  void ScatterTrayCoins(bool Full);
+
+  // Start of play (u_MainGame_session.cpp): program-wide defaults once at loading, the
+  // start of every game mode, and the per-game reset.
+  void InitDefaults();
+  void StartSession();
+  void ResetRoundState();
+
+  // Player input at the machine (u_MainGame_input.cpp), called by the state machines.
+  bool StopRequested();
+  void ToggleAutoStop();
+  void ToggleAutoRisk();
+  void InsertCoinByBet();
+  void InsertCoinFixed();
+  void SelectBet(bool Force);
+  void CheckPayoutKey();
+  void RequestPayout(bool Pay);
+
+  // In-game keys and camera (u_MainGame_keys.cpp).
+  void HandleGameKeys();
+  void PlaceCamera();
+  void ApplyCameraSettings();
+
+  // The likelihood calculation (u_MainGame_frames.cpp).
+  void LikelihoodSample();
+  void LikelihoodSetupClicks();
+
+  // Called by the frames and the keys; their owners fill them in.
+  void UpdateReelMachine();
+  void UpdateSpecialGameMachine();
+  uint8_t EvaluateSpin(bool Book);
+  void LoadForcedResultFile();
+  void HiscoreFile(bool Read, std::string& Text);
+  void UpdateSpecialGameLamps(bool UseTarget);
 };
+
+// Previous-poll flags of the play frame: mouse button, ENTER and F1..F5 down at the poll
+// of the previous frame; the input routines compare them with this frame's poll.
+inline uint8_t MouseWasDown = 0;
+inline uint8_t EnterWasDown = 0;
+inline uint8_t FKeyWasDown = 0;
 
 // Helpers of the part routines (u_MainGame_drawing.cpp).
 // The stage-0 atlas cell (su, sv; ou, ov): the texture transform of the engine's device,

@@ -13,6 +13,16 @@ class TMenu {
   void ExitPicturesFrame();
   void MenuFrame();
   void UpdateMusic();
+
+  // Menu lines: layout codes, drawing, hover and clicks, the frame-rate line.
+  void LayoutLinesX(const std::string& Code);
+  void LayoutLinesY(const std::string& Code);
+  void SetLineBehaviour(const std::string& Code);
+  void DrawLines();
+  void DrawHintLines();
+  void UpdateLineHover();
+  void HandleLineClick();
+  void DrawFps();
 };
 
 inline TMenu* Menu = nullptr;
