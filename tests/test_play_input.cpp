@@ -317,9 +317,9 @@ TEST_F(PlayInput, PayoutRequestEndsARunningCompetition) {
   EXPECT_EQ(Machine.CreditTarget, 0);
 }
 
-class Session : public PlayInput {};
+class StartOfPlay : public PlayInput {};
 
-TEST_F(Session, StartResetsThePlayStateAndPlacesTheFirstThreeReels) {
+TEST_F(StartOfPlay, StartResetsThePlayStateAndPlacesTheFirstThreeReels) {
   Machine.IsReelMachine = 1;
   Machine.Credit = Machine.CreditTarget = 350;
   Machine.BetLevel = 3;
@@ -355,7 +355,7 @@ TEST_F(Session, StartResetsThePlayStateAndPlacesTheFirstThreeReels) {
   EXPECT_EQ(Machine.ReelAngle[4], 9.5f);
 }
 
-TEST_F(Session, EachStartReseedsTheGenerator) {
+TEST_F(StartOfPlay, EachStartReseedsTheGenerator) {
   Machine.TrayArea[1] = Machine.TrayArea[3] = 500;
   auto coins = [&] {
     plat::RandSeed = 1;
@@ -369,7 +369,7 @@ TEST_F(Session, EachStartReseedsTheGenerator) {
   EXPECT_NE(coins(), first);
 }
 
-TEST_F(Session, RoundResetClearsTheFeatureOfKindThreeOnly) {
+TEST_F(StartOfPlay, RoundResetClearsTheFeatureOfKindThreeOnly) {
   for (uint8_t kind : {2, 3}) {
     Extra.Kind = kind;
     Extra.RoundFeatureFlag = Extra.FeatureMode = 1;
@@ -383,7 +383,7 @@ TEST_F(Session, RoundResetClearsTheFeatureOfKindThreeOnly) {
   }
 }
 
-TEST_F(Session, DefaultsPutTheCameraAtTheFarthestDistance) {
+TEST_F(StartOfPlay, DefaultsPutTheCameraAtTheFarthestDistance) {
   Machine.CameraTargetHeight = 40;
   rig.game.ApplyCameraSettings();
   EXPECT_FLOAT_EQ(CameraSettings.Distance, 300);

@@ -10,6 +10,9 @@ class TMainGame {
  public:
   // Machine state file: Read True reads the selected machine's state, False writes it.
   void MachineStateFile(bool Read);
+  // Hiscore file (u_MainGame_statefiles.cpp): Read True reads, False writes the selected
+  // machine's hiscore when a new one was set; both set Text to the hiscore text.
+  void HiscoreFile(bool Read, std::string& Text);
   // Called once at shutdown before the models are freed; does nothing.
   void ReleaseResources();
   // The frames of the play, likelihood and simulation phases.
@@ -98,11 +101,25 @@ class TMainGame {
 
   // Called by the frames and the keys; their owners fill them in.
   void UpdateReelMachine();
-  void UpdateSpecialGameMachine();
-  uint8_t EvaluateSpin(bool Book);
   void LoadForcedResultFile();
-  void HiscoreFile(bool Read, std::string& Text);
+
+  // Money machine (u_MainGame_money.cpp, u_MainGame_money_end.cpp): one step of the
+  // game of the disc machines (types 0 to 2) per frame, in play and in the simulation.
+  void UpdateSpecialGameMachine();
+
+  // Special-game features (u_MainGame_features.cpp).
+  void ApplySymbolFeature();
+  void CountFeatureSymbols();
+  uint8_t FeatureNextState();  // 107 or 103
+  void AdvanceFeatureLadder(bool Unused);
+  void DrawLadderEntry();
+  void MoveChaseLight(bool Final);
+  void ClearCompletedLampGroups();
   void UpdateSpecialGameLamps(bool UseTarget);
+
+  // Win evaluation (seam until it lands): the win of the stopped reels or discs.
+  uint8_t EvaluateSpin(bool Book);
+  bool LadderStepExceedsMaximum(bool Next);
 };
 
 // Previous-poll flags of the play frame: mouse button, ENTER and F1..F5 down at the poll
