@@ -4,4 +4,3 @@
 uint8_t TMainGame::EvaluateSpin(bool) { return 0; }  // seam
 bool TMainGame::LadderStepExceedsMaximum(bool) { return false; }  // seam
 void TMainGame::UpdateReelMachine() {}  // seam
-void TMainGame::LoadForcedResultFile() {}  // seam

@@ -1,5 +1,4 @@
-// Menu and cursor routines the game frames call, filled in by their units.
-#include "shell/u_Cursor.h"
+// Menu routines the game frames call, filled in by their units.
 #include "shell/u_Menu.h"
 
 void TMenu::DrawLines() {}        // seam
@@ -7,4 +6,3 @@ void TMenu::DrawHintLines() {}    // seam
 void TMenu::UpdateLineHover() {}  // seam
 void TMenu::HandleLineClick() {}  // seam
 void TMenu::DrawFps() {}          // seam
-void TCursor::Draw(int8_t DX, int8_t DY, float Scale, D3DCOLOR Colour) {}  // seam
