@@ -66,6 +66,15 @@ class TMainGame {
 
   // The bet-coin atlas cell (u_MainGame_status.cpp).
   void SetBetCoinTexture();
+
+  // Win evaluation (u_MainGame_evaluation.cpp): the win of the current stops (10-cent units
+  // on disc machines, bet multiples on reel machines); Book also books lamps, special games,
+  // competition points and the symbol features.
+  uint8_t EvaluateSpin(bool Book);
+
+  // Features of the money machines (u_MainGame_features.cpp).
+  void ApplySymbolFeature();
+  void UpdateSpecialGameLamps(bool UseTarget);
 };
 
 // Helpers of the part routines (u_MainGame_drawing.cpp).
