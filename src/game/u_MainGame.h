@@ -1,6 +1,7 @@
 // The slot machine: one class, TMainGame, spread over u_MainGame_<concern>.cpp files.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "framework/u_kxmodel.h"
 #include "platform/dx_math.h"
@@ -9,6 +10,9 @@ class TMainGame {
  public:
   // Machine state file: Read True reads the selected machine's state, False writes it.
   void MachineStateFile(bool Read);
+  // Hiscore file (u_MainGame_statefiles.cpp): Read True reads, False writes the selected
+  // machine's hiscore when a new one was set; both set Text to the hiscore text.
+  void HiscoreFile(bool Read, std::string& Text);
   // Called once at shutdown before the models are freed; does nothing.
   void ReleaseResources();
   // The frames of the play, likelihood and simulation phases.
@@ -67,14 +71,31 @@ class TMainGame {
   // The bet-coin atlas cell (u_MainGame_status.cpp).
   void SetBetCoinTexture();
 
+  // Money machine (u_MainGame_money.cpp, u_MainGame_money_end.cpp): one step of the
+  // game of the disc machines (types 0 to 2) per frame, in play and in the simulation.
+  void UpdateSpecialGameMachine();
+
+  // Special-game features (u_MainGame_features.cpp).
+  void ApplySymbolFeature();
+  void CountFeatureSymbols();
+  uint8_t FeatureNextState();  // 107 or 103
+  void AdvanceFeatureLadder(bool Unused);
+  void DrawLadderEntry();
+  void MoveChaseLight(bool Final);
+  void ClearCompletedLampGroups();
+  void UpdateSpecialGameLamps(bool UseTarget);
+
   // Win evaluation (u_MainGame_evaluation.cpp): the win of the current stops (10-cent units
   // on disc machines, bet multiples on reel machines); Book also books lamps, special games,
   // competition points and the symbol features.
   uint8_t EvaluateSpin(bool Book);
-
-  // Features of the money machines (u_MainGame_features.cpp).
-  void ApplySymbolFeature();
-  void UpdateSpecialGameLamps(bool UseTarget);
+  bool LadderStepExceedsMaximum(bool Next);
+  // Player input and the start of play (seams until they land).
+  bool StopRequested();
+  void ToggleAutoStop();
+  void ToggleAutoRisk();
+  void RequestPayout(bool Pay);
+  void ResetRoundState();
 };
 
 // Helpers of the part routines (u_MainGame_drawing.cpp).

@@ -1,5 +1,9 @@
-// Routines of other units that the game calls before they are filled in.
+// Empty stand-ins for routines of other units that are not built yet.
 #include "game/u_MainGame.h"
 
-void TMainGame::ApplySymbolFeature() {}                 // seam
-void TMainGame::UpdateSpecialGameLamps(bool UseTarget) {}  // seam
+bool TMainGame::LadderStepExceedsMaximum(bool) { return false; }  // seam
+bool TMainGame::StopRequested() { return false; }  // seam
+void TMainGame::ToggleAutoStop() {}  // seam
+void TMainGame::ToggleAutoRisk() {}  // seam
+void TMainGame::RequestPayout(bool) {}  // seam
+void TMainGame::ResetRoundState() {}  // seam

@@ -1,5 +1,10 @@
 #include "platform/clock.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 
@@ -82,9 +87,31 @@ void AdvanceClock(uint32_t ms) {
   if (s.step) s.virtualNs += static_cast<uint64_t>(ms) * 1000000ull;
 }
 
+namespace {
+
+// The presented-frame counter that scripted sessions watch: an 8-byte file named by
+// KK_FRAME_COUNTER_FILE, mapped once and counted up at every Present.
+std::atomic<uint64_t>* FrameCounter() {
+  static std::atomic<uint64_t>* counter = [] () -> std::atomic<uint64_t>* {
+    const char* path = std::getenv("KK_FRAME_COUNTER_FILE");
+    if (!path || !*path) return nullptr;
+    int fd = open(path, O_RDWR | O_CREAT, 0644);
+    if (fd < 0) return nullptr;
+    void* p = MAP_FAILED;
+    if (ftruncate(fd, sizeof(uint64_t)) == 0)
+      p = mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    return p == MAP_FAILED ? nullptr : static_cast<std::atomic<uint64_t>*>(p);
+  }();
+  return counter;
+}
+
+}  // namespace
+
 void ClockFramePresented() {
   ClockState& s = State();
   if (s.step) s.virtualNs += static_cast<uint64_t>(s.step) * 1000000ull;
+  if (std::atomic<uint64_t>* c = FrameCounter()) c->fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace plat

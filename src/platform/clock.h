@@ -4,7 +4,8 @@
 // devices call ClockFramePresented), Sleep advances it by its argument, and a message
 // wait that only waits for a window timer jumps to the timer's due time. The mode is set
 // by the environment variable KK_FIXED_STEP_MS=N (N > 0) at the first query, or by
-// SetFixedStep.
+// SetFixedStep. With KK_FRAME_COUNTER_FILE set, every Present also counts up a 64-bit
+// counter mapped from that file, which scripted test sessions watch from outside.
 #pragma once
 #include <cstdint>
 
