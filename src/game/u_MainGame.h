@@ -5,6 +5,7 @@
 
 #include "framework/u_kxmodel.h"
 #include "platform/dx_math.h"
+#include "platform/text.h"
 
 class TMainGame {
  public:
@@ -71,6 +72,16 @@ class TMainGame {
   // The bet-coin atlas cell (u_MainGame_status.cpp).
   void SetBetCoinTexture();
 
+  // Machine choice (u_MainGame_machine.cpp): the selected machine's preset list, its
+  // definition, assets and sounds at start-up, and its picture when a game screen opens.
+  void LoadForcedResultFile();
+  void EnterSelectedMachine();
+  void ShowMachinePicture();
+  // Reads the selected machine's definition; when it does not read, the selection goes
+  // back to Fallback (read again), so no machine is played on a half-read record. True
+  // when the selected machine read.
+  bool ReadSelectedMachine(uint8_t Fallback);
+
   // Money machine (u_MainGame_money.cpp, u_MainGame_money_end.cpp): one step of the
   // game of the disc machines (types 0 to 2) per frame, in play and in the simulation.
   void UpdateSpecialGameMachine();
@@ -95,6 +106,21 @@ class TMainGame {
   void RequestPayout(bool Pay);
   void ResetRoundState();
 };
+
+// The selected machine's name: its machine-list entry without the last four characters
+// (false when nothing valid is selected).
+bool SelectedMachine(std::string& m);
+
+// The preset list of a machine ("MACHINES\<m>.cht", plain text): credit, special games and
+// the two lamp rows, checked before anything of the machine is changed.
+struct TForcedPreset {
+  int32_t Credit = 0;
+  uint16_t SpecialGames = 0;
+  uint8_t Lamps[12] = {};
+  uint8_t SpecialLamps[40] = {};
+};
+// False with the 1-based line and the reason when the list is no valid preset list.
+bool ReadForcedPreset(const plat::StringList& Lines, TForcedPreset& Preset, int& BadLine, std::string& Reason);
 
 // Helpers of the part routines (u_MainGame_drawing.cpp).
 // The stage-0 atlas cell (su, sv; ou, ov): the texture transform of the engine's device,
