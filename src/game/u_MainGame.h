@@ -127,7 +127,9 @@ class TMainGame {
   void ClearCompletedLampGroups();
   void UpdateSpecialGameLamps(bool UseTarget);
 
-  // Win evaluation (seam until it lands): the win of the stopped reels or discs.
+  // Win evaluation (u_MainGame_evaluation.cpp): the win of the current stops (10-cent units
+  // on disc machines, bet multiples on reel machines); Book also books lamps, special games,
+  // competition points and the symbol features.
   uint8_t EvaluateSpin(bool Book);
   bool LadderStepExceedsMaximum(bool Next);
 };
