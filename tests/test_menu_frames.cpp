@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <filesystem>
+
 #include "framework/kx_engine.h"
 #include "framework/u_camera.h"
 #include "framework/u_input.h"
@@ -16,6 +18,7 @@
 #include "shell/u_Menu.h"
 #include "shell/u_MenuText.h"
 #include "shell/u_Variables.h"
+#include "support/machine_globals.h"
 #include "support/menu_scene.h"
 
 namespace {
@@ -59,6 +62,9 @@ class Frames : public ::testing::Test {
     MenuText = nullptr;
     MainGame = nullptr;
     Cursor = nullptr;
+    delete MachineList;
+    MachineList = nullptr;
+    kktest::ReleaseMachineGlobals();
     plat::ResetInputState();
     plat::SetFixedStep(0);
   }
@@ -82,6 +88,9 @@ class Frames : public ::testing::Test {
 // ---------------------------------------------------------------- start-up loading
 
 TEST_F(Frames, LoadingRunsOneStepPerFrameUnderTheGrowingBar) {
+  // The generated machines, without their pictures and meshes.
+  std::filesystem::copy(std::filesystem::path(KK_DATAS_DIR) / "MACHINES", scene.dir.Path() / "MACHINES");
+  testing::internal::CaptureStderr();  // the missing machine pictures are reported
   auto first = Run(&TMenu::StartupFrame, 0);
   EXPECT_TRUE(first.empty()) << "the first frame only loads the splash";
   EXPECT_EQ(ProgramPhase, PhaseLoading);
@@ -100,7 +109,9 @@ TEST_F(Frames, LoadingRunsOneStepPerFrameUnderTheGrowingBar) {
       EXPECT_FLOAT_EQ(quads[1].y[0], 497);
       EXPECT_FLOAT_EQ(quads[1].y[3], 533);
     }
-    // The defaults come at step 20, the cursor at step 30.
+    // The lists come at step 10, the defaults at 20, the cursor at 30, the machine at 60.
+    EXPECT_EQ(MachineList != nullptr, step >= 10) << step;
+    EXPECT_EQ(Machine.IsReelMachine, step >= 60 ? 1 : 0) << step;
     EXPECT_EQ(HintsOn, step >= 20 ? 1 : 0) << step;
     EXPECT_EQ(CursorTexture.Texture != nullptr, step >= 30) << step;
     if (step == 98) {
@@ -108,6 +119,7 @@ TEST_F(Frames, LoadingRunsOneStepPerFrameUnderTheGrowingBar) {
       QuitRequested = 0;
     }
   }
+  testing::internal::GetCapturedStderr();
   EXPECT_EQ(Run(&TMenu::StartupFrame, 2020)[0].picture, "SPLASH.ZQG");
   EXPECT_EQ(StartupStep, 101);
   EXPECT_EQ(ProgramPhase, PhaseMenu);

@@ -1,11 +1,8 @@
-// Empty stand-ins for routines of other units that are not built yet.
+// Menu routines the game frames call, filled in by their units.
 #include "shell/u_Menu.h"
 
+void TMenu::DrawLines() {}        // seam
+void TMenu::DrawHintLines() {}    // seam
 void TMenu::UpdateLineHover() {}  // seam
 void TMenu::HandleLineClick() {}  // seam
-void TMenu::LoadSettings() {}  // seam
-void TMenu::LoadDataLists() {}  // seam
-void TMenu::LoadSounds() {}  // seam
-void TMenu::DrawLines() {}  // seam
-void TMenu::DrawHintLines() {}  // seam
-void TMenu::DrawFps() {}  // seam
+void TMenu::DrawFps() {}          // seam
