@@ -1,6 +1,7 @@
 // The slot machine: one class, TMainGame, spread over u_MainGame_<concern>.cpp files.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "framework/u_kxmodel.h"
 #include "platform/dx_math.h"
@@ -66,6 +67,17 @@ class TMainGame {
 
   // The bet-coin atlas cell (u_MainGame_status.cpp).
   void SetBetCoinTexture();
+
+  // Called by the menu screens and their clicked lines; their owners fill them in.
+  void LoadForcedResultFile();
+  void ClearCompletedLampGroups();
+  void UpdateSpecialGameLamps(bool UseTarget);
+  void ApplyCameraSettings();
+  void UpdateStatusPanel();
+  void ShowHelpPanel();
+  uint8_t EvaluateSpin(bool Book);
+  void HiscoreFile(bool Read, std::string& Text);
+  void StartSession();
 };
 
 // Helpers of the part routines (u_MainGame_drawing.cpp).

@@ -17,6 +17,11 @@ class TMenu {
   void ExitPicturesFrame();
   void MenuFrame();
   void UpdateMusic();
+  void PlayMusicTrack(uint8_t Track);  // 1 a random track, n >= 2 track n - 1
+
+  // Line hover, fade and clicks (u_Menu_hover.cpp), once per frame.
+  void UpdateLineHover();
+  void HandleLineClick();
 
   // Menu lines and layout codes (u_Menu_lines.cpp). Each Code is a string of
   // comma-terminated tokens; see u_Menu_lines.cpp for the grammar.

@@ -256,6 +256,7 @@ inline TMouseState Mouse{};
 // ---------------------------------------------------------------- lists and texts
 
 inline plat::StringList* MachineList = nullptr;
+inline uint8_t LanguageCount = 0;  // languages listed in LANGS.TXT
 inline std::array<TLine, 26> Lines{};  // lines 1..25; element 0 is unused
 inline THint Hints{};
 inline TColourRamp ColourRamps[6]{};
