@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for a bounded time, seeded from fuzz/corpus/<target> and,
-# where a target names one, from files of the generated demo data.
+# Runs every fuzz target for a bounded time, several at once, seeded from
+# fuzz/corpus/<target> and, where a target names one, from files of the generated demo data.
+# scripts/run-fuzzers.sh <fuzz build dir> [seconds per target]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$1"; seconds="${2:-60}"
-for exe in "$build"/fuzz/fuzz_*; do
-  [ -x "$exe" ] || continue
-  name="$(basename "$exe")"
+parallel="${KK_FUZZ_JOBS:-6}"
+export here build seconds
+
+run_one() {
+  exe="$1"; name="$(basename "$exe")"
   work="$build/fuzz-work/$name"; mkdir -p "$work"
   seeds=()
   [ -d "$here/fuzz/corpus/$name" ] && seeds+=("$here/fuzz/corpus/$name")
   [ -d "$build/fuzz-seeds/$name" ] && seeds+=("$build/fuzz-seeds/$name")
-  echo "fuzzing $name for ${seconds}s"
-  "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 "$work" "${seeds[@]}" \
-    > "$build/fuzz-work/$name.log" 2>&1 || { tail -n 60 "$build/fuzz-work/$name.log"; exit 1; }
-  tail -n 3 "$build/fuzz-work/$name.log"
-done
+  if "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 "$work" "${seeds[@]}" \
+      > "$build/fuzz-work/$name.log" 2>&1; then
+    echo "fuzzed $name for ${seconds}s: $(grep -m1 -o 'cov: [0-9]*' "$build/fuzz-work/$name.log" | tail -1) $(tail -n 1 "$build/fuzz-work/$name.log")"
+  else
+    echo "FUZZER FAILED: $name"; tail -n 60 "$build/fuzz-work/$name.log"; return 1
+  fi
+}
+export -f run_one
+
+mkdir -p "$build/fuzz-work"
+find "$build/fuzz" -maxdepth 1 -name 'fuzz_*' -type f -executable | sort |
+  xargs -r -P "$parallel" -I{} bash -c 'run_one "$@"' _ {}

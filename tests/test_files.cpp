@@ -74,6 +74,31 @@ TEST_F(FilesTest, ListingsMatchWindowsWildcards) {
   for (const auto& [n, m] : no) EXPECT_FALSE(plat::MatchesMask(n, m)) << n << " " << m;
 }
 
+TEST_F(FilesTest, NoPathLeavesItsFolder) {
+  // Data folder "in" with a listed name that holds backslashes, and a secret beside it.
+  fs::create_directories(dir.Path() / "in" / "MACHINES" / "a");
+  WriteDiskFile(dir.Path() / "secret.txt", "outside");
+  WriteDiskFile(dir.Path() / "in" / "MACHINES" / "a\\..\\..\\..\\secret.txt", "listed");
+  kktest::CurrentDirGuard inner{dir.Path() / "in"};
+  const auto listed = plat::FindFiles("Machines\\*.txt");
+  ASSERT_EQ(listed.size(), 1u);
+  const std::string opened = "Machines\\" + listed[0];
+  EXPECT_EQ(plat::ResolvePath(opened), "");
+  EXPECT_FALSE(plat::FileExists(opened));
+  EXPECT_THROW(plat::ReadFile(opened), plat::FileOpenError);
+  EXPECT_THROW(plat::WriteFileAtomic(opened, {'x'}), plat::FileCreateError);
+  for (const char* p : {"..\\secret.txt", "../secret.txt", "MACHINES\\..\\..\\secret.txt", ".."}) {
+    SCOPED_TRACE(p);
+    EXPECT_FALSE(plat::FileExists(p));
+    EXPECT_FALSE(plat::DirectoryExists(p));
+    EXPECT_THROW(plat::ReadFile(p), plat::FileOpenError);
+    EXPECT_TRUE(plat::FindFiles(std::string(p) + "\\*.*").empty());
+  }
+  EXPECT_FALSE(plat::SetCurrentDir(".."));
+  EXPECT_THROW(plat::WriteFileAtomic("..\\secret.txt", {'x'}), plat::FileCreateError);
+  EXPECT_EQ(ReadDiskFile(dir.Path() / "secret.txt"), "outside");
+}
+
 TEST_F(FilesTest, AMissingFileIsAnErrorNamingIt) {
   try {
     plat::ReadFile("GRAPHICS\\NOPE.ZQG");

@@ -211,6 +211,28 @@ TEST_F(Model, LoadFailures) {
   }
 }
 
+TEST_F(Model, AChainDeeperThanTheLimitIsRefusedWithoutExhaustingTheStack) {
+  auto chain = [](int n) {
+    dg::Mesh mesh;
+    for (int i = 0; i < n; ++i) {
+      dg::MeshObject o;
+      o.name = "C" + std::to_string(i);
+      o.parent = i - 1;  // each the child of the one before
+      o.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+      o.triangles = {{0, 1, 2}};
+      mesh.objects.push_back(std::move(o));
+    }
+    return mesh;
+  };
+  TKXModel deep;
+  EXPECT_EQ(Load(deep, chain(30000)), plat::E_FAIL);
+  EXPECT_FALSE(deep.Loaded);
+  TKXModel limit;
+  EXPECT_EQ(Load(limit, chain(MaxTreeDepth)), plat::S_OK);
+  TKXModel over;
+  EXPECT_EQ(Load(over, chain(MaxTreeDepth + 1)), plat::E_FAIL);
+}
+
 TEST_F(Model, RenderDrawsEveryObjectAndSwitchesAlphaOffAfterwards) {
   dg::Mesh mesh;
   mesh.objects = {Box("A", -1, {0, 0, 0}, {1, 1, 1}), Box("B", -1, {2, 0, 0}, {3, 1, 1})};

@@ -41,6 +41,7 @@ class Pump : public ::testing::Test {
                         GetModuleHandle(nullptr), nullptr);
     ASSERT_NE(hwnd, nullptr);
     Drain();
+    ResetKeyState();  // no key held over from an earlier test in this process
     g_seen.clear();
     g_vetoClose = true;
   }

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "framework/kx_engine.h"
 #include "framework/u_camera.h"
 #include "platform/clock.h"
 #include "platform/device_record.h"
+#include "platform/files.h"
 #include "shell/Project1.h"
 #include "shell/u_Variables.h"
 #include "support/scene_harness.h"
@@ -90,6 +93,25 @@ TEST(Project1Close, VetoesLeavesAGameAndStartsTheWayOut) {
   }
 }
 
+int ThrowsAFileError(int, char**) { throw plat::FileOpenError("Cannot open file \"X.TXT\".", "X.TXT"); }
+int ThrowsAListError(int, char**) { throw std::out_of_range("List index out of bounds (7)"); }
+int EndsWithSeven(int, char**) { return 7; }
+
+TEST(Project1Guard, AnEscapedErrorIsShownAndEndsTheProgramWithAnErrorCode) {
+  CreateGlobalObjects();
+  struct Case {
+    int (*body)(int, char**);
+    const char* shown;
+  } cases[] = {{ThrowsAFileError, "Cannot open file \"X.TXT\"."}, {ThrowsAListError, "List index out of bounds (7)"}};
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunGuarded(c.body, 0, nullptr), ExitUnhandledError);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.shown), std::string::npos) << err;
+  }
+  EXPECT_EQ(RunGuarded(EndsWithSeven, 0, nullptr), 7);
+}
+
 // The program's engine, started on the recording device.
 class Project1Engine : public ::testing::Test {
  protected:
@@ -134,6 +156,20 @@ TEST_F(Project1Engine, FrameStoresTheTickMakesTheStepPositiveAndDrawsTheOverlayO
   EXPECT_EQ(engine->FrameDelta, 0.25f) << "a positive step is kept";
   Gamma = 0;
   SetFixedStep(0);
+}
+
+TEST_F(Project1Engine, ACloseWhileNothingCanBeDrawnLetsTheWindowClose) {
+  ProgramPhase = PhaseMenu;
+  ExitPicturesLeft = 2;  // would be shown, but no frame can show them
+  QuitRequested = 0;
+  for (uint8_t ready : {1, 0}) {
+    engine->Ready = ready;
+    bool canClose = true;
+    GameCloseRequest(canClose);
+    EXPECT_EQ(canClose, ready == 0) << int(ready);
+    ProgramPhase = PhaseMenu;
+  }
+  engine->Ready = 1;
 }
 
 TEST_F(Project1Engine, DeviceResetSetsLightZeroAndTheProjection) {

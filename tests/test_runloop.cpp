@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,6 +193,48 @@ TEST(RunLoopFailure, AFailedFrameSendsTheCloseMessage) {
     EXPECT_EQ(run.closeRequests, 1);
     EXPECT_EQ(run.frames, 2);
   }
+}
+
+// CPU time of this process, in ms.
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+TEST(RunLoopFailure, AfterAFailedResetTheLoopWaitsAndACloseCanStillEndIt) {
+  kktest::DeviceScript script{DeviceBackend::Recording};
+  run = RunState{};
+  TKXEngine e;
+  run.engine = &e;
+  e.Fullscreen = 0;
+  e.OnDrawFrame = Frame;
+  // The first close (from the failed frame) is vetoed, as the game does; the second one,
+  // a timer's close 300 ms later, is let through.
+  e.OnCloseRequest = [](bool& canClose) {
+    Close(canClose);
+    canClose = run.closeRequests > 1;
+  };
+  ASSERT_EQ(e.Start(), S_OK);
+  run.atFrame = [](int f) {
+    if (f == 2) {
+      run.engine->Device->SimulateDeviceLoss(1);
+      run.engine->Device->FailResets(1000);
+      After(300, [] { SendMessage(run.engine->Window, WM_CLOSE, 0, 0); });
+    }
+  };
+  const double cpu0 = ProcessCpuMs();
+  const auto wall0 = std::chrono::steady_clock::now();
+  e.Execute();
+  const double wallMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count();
+  const double cpuMs = ProcessCpuMs() - cpu0;
+  EXPECT_EQ(e.Ready, 0);
+  EXPECT_EQ(run.closeRequests, 2);
+  EXPECT_EQ(run.frames, 2);
+  EXPECT_GE(wallMs, 290.0);
+  // Spinning would burn the whole wait; blocking leaves it nearly idle.
+  EXPECT_LT(cpuMs, wallMs * 0.5) << "cpu " << cpuMs << " ms in " << wallMs << " ms";
 }
 
 TEST_F(RunLoop, DeviceLossRunsLostBeforeAndResetAfterTheReset) {

@@ -446,7 +446,7 @@ bool T3DSLoader::ReadKeyStart(T3DChunk& Chunk, uint16_t& Frame) {
 // Position and scale tracks: one vector per key; a key for a frame already read replaces it.
 template <typename Key>
 void T3DSLoader::ReadVectorTrack(T3DChunk& Chunk, std::vector<Key>& Keys, uint16_t& KeyCount) {
-  uint32_t count;
+  uint32_t count = 0;
   if (!ReadTrackHeader(Chunk, count)) return;
   for (uint32_t i = 0; i < count; ++i) {
     uint16_t frame;
@@ -468,7 +468,7 @@ void T3DSLoader::ReadScaleTrack(T3DChunk& Chunk, T3DObject& Obj) {
 }
 
 void T3DSLoader::ReadRotationTrack(T3DChunk& Chunk, T3DObject& Obj) {
-  uint32_t count;
+  uint32_t count = 0;
   if (!ReadTrackHeader(Chunk, count)) return;
   for (uint32_t i = 0; i < count; ++i) {
     uint16_t frame;

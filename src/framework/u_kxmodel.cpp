@@ -119,7 +119,14 @@ Result TKXModel::BuildFrom3DS(const T3DModel& Data, bool FlipU) {
     if (!r.RotationKeys.empty()) o->Rotation = r.RotationKeys[0].Cumulative;
     Objects.push_back(std::move(o));
   }
-  BuildObjectTree();
+  if (!BuildObjectTree()) {
+    // Deeper than any real model: refused before the recursive walks below could exhaust
+    // the stack.
+    Tree.reset();
+    Objects.clear();
+    ObjectCount = 0;
+    return plat::E_FAIL;
+  }
   UpdateTransforms();
   for (auto& child : Tree->Children)
     if (!BuildObjectGeometry(child.get(), Data, FlipU)) return plat::E_FAIL;
@@ -162,16 +169,23 @@ Result TKXModel::BuildFrom3DS(const T3DModel& Data, bool FlipU) {
 
 // ---------------------------------------------------------------- the tree
 
-void TKXModel::BuildObjectTree() {
+bool TKXModel::BuildObjectTree() {
   Tree = std::make_unique<TObjectTree>();
   TObjectTree* current = Tree.get();
+  int32_t depth = 0;  // of current below the root
   int32_t counter = -2;
   for (int32_t i = 0; i < ObjectCount; ++i) {
     const int32_t p = Objects[size_t(i)]->ParentIndex;
-    if (p <= counter) current = ClimbTreeTo(current, p);
+    if (p <= counter) {
+      current = ClimbTreeTo(current, p);
+      depth = 0;
+      for (const TObjectTree* n = current; n->Parent; n = n->Parent) ++depth;
+    }
+    if (++depth > MaxTreeDepth) return false;
     current = AddTreeNode(current, i);
     ++counter;
   }
+  return true;
 }
 
 TObjectTree* TKXModel::AddTreeNode(TObjectTree* Parent, int32_t Index) {

@@ -62,6 +62,9 @@ class TKXSingleObject {
 };
 
 // One node of the object tree; the root carries no object.
+// The deepest object hierarchy a model may have; the tree is walked recursively.
+constexpr int32_t MaxTreeDepth = 256;
+
 struct TObjectTree {
   TKXSingleObject* Obj = nullptr;
   int32_t Index = -1;
@@ -113,7 +116,8 @@ class TKXModel {
 
  private:
   plat::Result BuildFrom3DS(const T3DModel& Data, bool FlipU);
-  void BuildObjectTree();
+  // False when a chain of objects is deeper than MaxTreeDepth.
+  bool BuildObjectTree();
   TObjectTree* AddTreeNode(TObjectTree* Parent, int32_t Index);
   TObjectTree* ClimbTreeTo(TObjectTree* Node, int32_t Index);
   bool BuildObjectGeometry(TObjectTree* Node, const T3DModel& Data, bool FlipU);

@@ -239,7 +239,10 @@ Result TBasisScene::StepFrame() {
       Direct3D->GetAdapterDisplayMode(static_cast<uint32_t>(GraphicSystem.CurrentAdapter), &adapter.DesktopMode);
       PresentParams.BackBufferFormat = adapter.DesktopMode.Format;
     }
-    return ResetDevice();
+    r = ResetDevice();
+    // A device that cannot be reset draws nothing more: the loop waits for messages.
+    if (Failed(r)) Ready = 0;
+    return r;
   }
   return r;
 }
@@ -252,10 +255,11 @@ int TBasisScene::Execute() {
   PeekMessage(&msg, Window, 0, 0, PM_NOREMOVE);
   while (msg.message != WM_QUIT) {
     bool taken;
-    if (Active) {
+    if (Active && Ready) {
       taken = PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE);
     } else {
-      // Blocks until a message arrives; false means it was WM_QUIT, which ends the loop.
+      // Nothing to draw (inactive, or a device that could not be reset): block until a
+      // message arrives instead of spinning; false means WM_QUIT, which ends the loop.
       taken = GetMessage(&msg, nullptr, 0, 0) || msg.message == WM_QUIT;
     }
     if (taken) {

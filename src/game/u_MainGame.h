@@ -5,11 +5,15 @@
 
 #include "framework/u_kxmodel.h"
 #include "platform/dx_math.h"
+#include "platform/text.h"
 
 class TMainGame {
  public:
   // Machine state file: Read True reads the selected machine's state, False writes it.
   void MachineStateFile(bool Read);
+  // Hiscore file (u_MainGame_statefiles.cpp): Read True reads, False writes the selected
+  // machine's hiscore when a new one was set; both set Text to the hiscore text.
+  void HiscoreFile(bool Read, std::string& Text);
   // Called once at shutdown before the models are freed; does nothing.
   void ReleaseResources();
   // The frames of the play, likelihood and simulation phases.
@@ -69,16 +73,60 @@ class TMainGame {
   void SetBetCoinTexture();
 
   // Called by the menu screens and their clicked lines; their owners fill them in.
-  void LoadForcedResultFile();
-  void ClearCompletedLampGroups();
-  void UpdateSpecialGameLamps(bool UseTarget);
   void ApplyCameraSettings();
   void UpdateStatusPanel();
   void ShowHelpPanel();
-  uint8_t EvaluateSpin(bool Book);
-  void HiscoreFile(bool Read, std::string& Text);
   void StartSession();
+
+  // Machine choice (u_MainGame_machine.cpp): the selected machine's preset list, its
+  // definition, assets and sounds at start-up, and its picture when a game screen opens.
+  void LoadForcedResultFile();
+  void EnterSelectedMachine();
+  void ShowMachinePicture();
+  // Reads the selected machine's definition; when it does not read, the selection goes
+  // back to Fallback (read again), so no machine is played on a half-read record. True
+  // when the selected machine read.
+  bool ReadSelectedMachine(uint8_t Fallback);
+
+  // Money machine (u_MainGame_money.cpp, u_MainGame_money_end.cpp): one step of the
+  // game of the disc machines (types 0 to 2) per frame, in play and in the simulation.
+  void UpdateSpecialGameMachine();
+
+  // Special-game features (u_MainGame_features.cpp).
+  void ApplySymbolFeature();
+  void CountFeatureSymbols();
+  uint8_t FeatureNextState();  // 107 or 103
+  void AdvanceFeatureLadder(bool Unused);
+  void DrawLadderEntry();
+  void MoveChaseLight(bool Final);
+  void ClearCompletedLampGroups();
+  void UpdateSpecialGameLamps(bool UseTarget);
+
+  // Win evaluation (seam until it lands): the win of the stopped reels or discs.
+  uint8_t EvaluateSpin(bool Book);
+  bool LadderStepExceedsMaximum(bool Next);
+  // Player input and the start of play (seams until they land).
+  bool StopRequested();
+  void ToggleAutoStop();
+  void ToggleAutoRisk();
+  void RequestPayout(bool Pay);
+  void ResetRoundState();
 };
+
+// The selected machine's name: its machine-list entry without the last four characters
+// (false when nothing valid is selected).
+bool SelectedMachine(std::string& m);
+
+// The preset list of a machine ("MACHINES\<m>.cht", plain text): credit, special games and
+// the two lamp rows, checked before anything of the machine is changed.
+struct TForcedPreset {
+  int32_t Credit = 0;
+  uint16_t SpecialGames = 0;
+  uint8_t Lamps[12] = {};
+  uint8_t SpecialLamps[40] = {};
+};
+// False with the 1-based line and the reason when the list is no valid preset list.
+bool ReadForcedPreset(const plat::StringList& Lines, TForcedPreset& Preset, int& BadLine, std::string& Reason);
 
 // Helpers of the part routines (u_MainGame_drawing.cpp).
 // The stage-0 atlas cell (su, sv; ou, ov): the texture transform of the engine's device,

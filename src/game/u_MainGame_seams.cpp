@@ -1,12 +1,14 @@
-// Game routines the menu screens and their clicked lines call, filled in by their units.
+// Empty stand-ins for routines of other units that are not built yet.
 #include "game/u_MainGame.h"
 
-void TMainGame::LoadForcedResultFile() {}                     // seam
-void TMainGame::ClearCompletedLampGroups() {}                 // seam
-void TMainGame::UpdateSpecialGameLamps(bool UseTarget) {}     // seam
-void TMainGame::ApplyCameraSettings() {}                      // seam
-void TMainGame::UpdateStatusPanel() {}                        // seam
-void TMainGame::ShowHelpPanel() {}                            // seam
-uint8_t TMainGame::EvaluateSpin(bool Book) { return 0; }      // seam
-void TMainGame::HiscoreFile(bool Read, std::string& Text) {}  // seam
-void TMainGame::StartSession() {}                             // seam
+uint8_t TMainGame::EvaluateSpin(bool) { return 0; }  // seam
+bool TMainGame::LadderStepExceedsMaximum(bool) { return false; }  // seam
+bool TMainGame::StopRequested() { return false; }  // seam
+void TMainGame::ToggleAutoStop() {}  // seam
+void TMainGame::ToggleAutoRisk() {}  // seam
+void TMainGame::RequestPayout(bool) {}  // seam
+void TMainGame::ResetRoundState() {}  // seam
+void TMainGame::ApplyCameraSettings() {}  // seam
+void TMainGame::UpdateStatusPanel() {}  // seam
+void TMainGame::ShowHelpPanel() {}  // seam
+void TMainGame::StartSession() {}  // seam

@@ -76,14 +76,18 @@ std::string MatchEntry(const std::string& dir, const std::string& name) {
   return name;
 }
 
-std::string ResolveFolderAndName(const std::string& winPath, std::string& namePart) {
+// False when the path has a ".." component: no path leaves the folder it starts in, even
+// one built from a listed name that holds a backslash ("a\\..\\..\\x.txt" is a valid Linux name).
+bool ResolveFolderAndName(const std::string& winPath, std::string& dir, std::string& namePart) {
   const bool absolute = !winPath.empty() && (winPath[0] == '/' || winPath[0] == '\\');
   auto parts = SplitComponents(winPath);
+  for (const auto& p : parts)
+    if (p == "..") return false;
   namePart = parts.empty() ? std::string() : parts.back();
   if (!parts.empty()) parts.pop_back();
-  std::string dir = absolute ? "/" : "";
+  dir = absolute ? "/" : "";
   for (const auto& p : parts) dir = JoinDisk(dir, MatchEntry(dir, p));
-  return dir;
+  return true;
 }
 
 bool WildMatch(const char* n, const char* p) {
@@ -120,19 +124,23 @@ void FsyncPath(const std::string& p, int flags) {
 }  // namespace
 
 std::string ResolvePath(const std::string& winPath) {
-  std::string name;
-  const std::string dir = ResolveFolderAndName(winPath, name);
+  std::string dir, name;
+  if (!ResolveFolderAndName(winPath, dir, name)) return std::string();
   if (name.empty()) return dir.empty() ? "." : dir;
   return JoinDisk(dir, MatchEntry(dir, name));
 }
 
 bool FileExists(const std::string& winPath) { return !winPath.empty() && IsRegular(ResolvePath(winPath)); }
 
-bool DirectoryExists(const std::string& winPath) { return !winPath.empty() && IsDir(ResolvePath(winPath)); }
+bool DirectoryExists(const std::string& winPath) {
+  const std::string disk = winPath.empty() ? std::string() : ResolvePath(winPath);
+  return !disk.empty() && IsDir(disk);
+}
 
 std::vector<uint8_t> ReadFile(const std::string& winPath) {
   const std::string disk = ResolvePath(winPath);
-  const int fd = winPath.empty() ? -1 : open(disk.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (disk.empty()) throw FileOpenError("Cannot open file \"" + winPath + "\". Not a file", winPath);
+  const int fd = open(disk.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw FileOpenError("Cannot open file \"" + winPath + "\". " + std::strerror(errno), winPath);
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -158,12 +166,13 @@ std::vector<uint8_t> ReadFile(const std::string& winPath) {
 }
 
 void WriteFileAtomic(const std::string& winPath, const std::vector<uint8_t>& bytes) {
-  std::string name;
-  const std::string dir = ResolveFolderAndName(winPath, name);
+  std::string dir, name;
+  const bool inside = ResolveFolderAndName(winPath, dir, name);
   auto fail = [&](const char* what) {
     throw FileCreateError("Cannot create file \"" + winPath + "\". " + what, winPath);
   };
-  if (name.empty() || name == "." || name == "..") fail("No file name");
+  if (!inside) fail("The path leaves its folder");
+  if (name.empty() || name == ".") fail("No file name");
   if (!IsDir(dir)) fail("The folder does not exist");
   const std::string target = JoinDisk(dir, MatchEntry(dir, name));
   std::string tmp = JoinDisk(dir, "." + name + ".tmpXXXXXX");
@@ -207,10 +216,9 @@ bool MatchesMask(const std::string& name, const std::string& pattern) {
 }
 
 std::vector<std::string> FindFiles(const std::string& mask) {
-  std::string pattern;
-  const std::string dir = ResolveFolderAndName(mask, pattern);
+  std::string dir, pattern;
   std::vector<std::string> found;
-  if (pattern.empty()) return found;
+  if (!ResolveFolderAndName(mask, dir, pattern) || pattern.empty()) return found;
   for (const auto& e : ListDir(dir)) {
     if (e[0] == '.' || !MatchesMask(e, pattern)) continue;
     if (IsRegular(JoinDisk(dir, e))) found.push_back(e);
@@ -226,7 +234,7 @@ std::string GetCurrentDir() {
 
 bool SetCurrentDir(const std::string& winPath) {
   const std::string disk = ResolvePath(winPath);
-  return IsDir(disk) && chdir(disk.c_str()) == 0;
+  return !disk.empty() && IsDir(disk) && chdir(disk.c_str()) == 0;
 }
 
 std::string ExeDir() {

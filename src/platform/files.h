@@ -39,7 +39,8 @@ class FileCreateError : public FileError {
 // (preferred) or else the first entry, in byte order, equal to it without regard to
 // case. Components that match nothing are kept as written, so the result names a
 // missing file. A path starting with "/" is absolute, any other relative to the
-// current directory (the result is then relative too).
+// current directory (the result is then relative too). A path with a ".." component is
+// refused: the result is empty, which names no file.
 std::string ResolvePath(const std::string& winPath);
 
 bool FileExists(const std::string& winPath);       // an existing regular file

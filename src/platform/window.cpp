@@ -690,6 +690,10 @@ int16_t GetKeyState(int virtualKey) {
   return r;
 }
 
+void ResetKeyState() {
+  for (uint8_t& k : P().keys) k = 0;
+}
+
 int VirtualKeyOf(const SDL_Keysym& key) {
   SDL_Keycode kc = key.sym;
   if (kc >= 'a' && kc <= 'z') return static_cast<int>(kc - 'a' + 'A');

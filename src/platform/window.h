@@ -289,6 +289,8 @@ HCURSOR SetCursor(HCURSOR cursor);  // returns the previous cursor
 // Key state as of the messages taken from the queue so far: bit 15 set (negative) while the
 // key is down, bit 0 toggled at every press. VK_SHIFT/VK_CONTROL/VK_MENU cover both keys.
 int16_t GetKeyState(int virtualKey);
+// Releases every key of that state (for tests that start from no key held).
+void ResetKeyState();
 
 // Lazily starts SDL's video subsystem (once per process); false when it cannot start.
 bool EnsureVideo();

@@ -1,5 +1,6 @@
 #include "shell/Project1.h"
 
+#include <exception>
 #include <string>
 
 #include "framework/kx_engine.h"
@@ -110,6 +111,13 @@ void GameCloseRequest(bool& CanClose) {
     MenuText->BuildScreen(true);
   }
   Closing = 1;
+  // A device that could not be reset draws no frame, so the frame that would act on the
+  // quit request never comes: shut down now and let the window close.
+  if (Engine && !Engine->Ready) {
+    ShutDownGame();
+    CanClose = true;
+    return;
+  }
   // The music stops; MusicTrack keeps its value, so the music update of the next frame
   // starts the track again.
   if (MusicEngine) {
@@ -228,4 +236,22 @@ int Project1Main(int argc, char** argv) {
 
   Menu->ApplyDisplayMode("", true);
   return Engine->Execute();
+}
+
+int RunGuarded(int (*Body)(int, char**), int argc, char** argv) {
+  std::string text;
+  try {
+    return Body(argc, argv);
+  } catch (const std::exception& e) {
+    text = e.what();
+  } catch (...) {
+    text = "Unknown error";
+  }
+  plat::MessageDlg(text, plat::DialogKind::Error);
+  try {
+    if (Menu && MainGame) ShutDownGame();
+  } catch (...) {
+    // The error was shown; a second one while shutting down changes nothing.
+  }
+  return ExitUnhandledError;
 }

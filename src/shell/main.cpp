@@ -1,3 +1,3 @@
 #include "shell/Project1.h"
 
-int main(int argc, char** argv) { return Project1Main(argc, argv); }
+int main(int argc, char** argv) { return RunGuarded(Project1Main, argc, argv); }

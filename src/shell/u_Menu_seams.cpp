@@ -4,5 +4,4 @@
 
 void TMenuText::ShowScreenBackground() {}        // seam
 void TMenuText::ShowHints() {}                   // seam
-bool TMenu::LoadFont(uint8_t Index) { return false; }  // seam
 void TMenu::PlayMusicTrack(uint8_t Track) {}     // seam

@@ -1,7 +1,9 @@
 #include "datagen/mesh3ds.h"
 
 #include <cstring>
+#include <set>
 #include <stdexcept>
+#include <string>
 
 #include "framework/u_kx3dsloader.h"
 
@@ -118,6 +120,7 @@ Bytes Write3DS(const Mesh& mesh) {
     w.End();
     w.End();
   }
+  std::set<std::string> names;
   for (size_t oi = 0; oi < mesh.objects.size(); ++oi) {
     const MeshObject& o = mesh.objects[oi];
     Check(!o.name.empty() && o.name.size() <= 254, "object name length: " + o.name);
@@ -127,7 +130,7 @@ Bytes Write3DS(const Mesh& mesh) {
     Check(o.parent < static_cast<int>(oi), "parent after child: " + o.name);
     for (const auto& t : o.triangles)
       for (uint16_t i : t) Check(i < o.vertices.size(), "index out of range in " + o.name);
-    for (size_t j = 0; j < oi; ++j) Check(mesh.objects[j].name != o.name, "object name used twice: " + o.name);
+    Check(names.insert(o.name).second, "object name used twice: " + o.name);
     bool known = o.material.empty();
     for (const auto& m : mesh.materials) known |= m.name == o.material;
     Check(known, "unknown material " + o.material + " in " + o.name);
