@@ -10,18 +10,20 @@
 
 class TMenu {
  public:
+  // Settings file, command line and display mode (u_Menu_settings.cpp).
   void ReadStartupSettings();
+  void LoadSettings();
   void SaveSettings();
+  void WriteSettingsFile();
   void ApplyDisplayMode(const std::string& Code, bool Force);
+  // Data lists, menu sounds and background music (u_Menu_lists.cpp).
+  void LoadDataLists();
+  void LoadSounds();
+  void PlayMusicTrack(uint8_t Track);
+  void UpdateMusic();
   void StartupFrame();
   void ExitPicturesFrame();
   void MenuFrame();
-  void UpdateMusic();
-  void PlayMusicTrack(uint8_t Track);  // 1 a random track, n >= 2 track n - 1
-
-  // Line hover, fade and clicks (u_Menu_hover.cpp), once per frame.
-  void UpdateLineHover();
-  void HandleLineClick();
 
   // Menu lines and layout codes (u_Menu_lines.cpp). Each Code is a string of
   // comma-terminated tokens; see u_Menu_lines.cpp for the grammar.
@@ -42,6 +44,10 @@ class TMenu {
   D3DCOLOR ItemColour(uint8_t Line);  // alpha 0
   void DrawLines();
   void DrawHintLines();
+
+  // Hover and clicks of the menu lines.
+  void UpdateLineHover();
+  void HandleLineClick();
   void DrawFps();
 };
 
