@@ -22,9 +22,11 @@ void Play(int Slot) {
 void Stop(int Slot) {
   if (SoundsOn && MusicEngine) MusicEngine->StopSound(Slot);
 }
+void SetEndless(int Slot) {
+  if (SoundsOn && MusicEngine) MusicEngine->SetSoundRepeats(999999999, Slot);
+}
 void Loop(int Slot) {
-  if (!SoundsOn || !MusicEngine) return;
-  MusicEngine->SetSoundRepeats(999999999, Slot);
+  SetEndless(Slot);
   Play(Slot);
 }
 bool Playing(int Slot) { return MusicEngine && MusicEngine->IsSoundPlaying(Slot); }

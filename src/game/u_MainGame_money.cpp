@@ -80,8 +80,9 @@ void StartGame() {
   TMachineState& M = Machine;
   const bool sim = InSimulation();
   if (!sim && !Playing(kSlotMachineRunning)) {
-    Loop(kSlotMachineRunning);
+    SetEndless(kSlotMachineRunning);
     Play(kSlotDiscStart);
+    Play(kSlotMachineRunning);
   }
   if (M.WaitOption == 0) M.CoinsAccepted = 0;
   M.SpinAngle = 0;

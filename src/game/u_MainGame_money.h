@@ -15,7 +15,8 @@ void TimerIn(uint32_t Ms);
 // The machine's sound slots, played and stopped only while sounds are on.
 void Play(int Slot);
 void Stop(int Slot);
-void Loop(int Slot);  // endless repeats, then play
+void SetEndless(int Slot);  // endless repeats
+void Loop(int Slot);       // endless repeats, then play
 bool Playing(int Slot);
 // A left or right click latch of this frame.
 bool Clicked();
