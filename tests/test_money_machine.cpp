@@ -654,6 +654,8 @@ TEST_F(MoneyMachine, RunningSoundsInPlayAndNoneInTheSimulation) {
     MusicEngine = &engine;
     SoundsOn = 1;
     Machine.Credit = Machine.CreditTarget = Machine.CostPerGame;  // one game's worth
+    for (const char* l : {"0", "0", "", "", "000500"}) forced.Add(l);  // the middle disc on a 6: no win
+    Machine.ForcedActive = 1;
     bool machineRan = false, discsRan = false, discsAfterStop = false;
     for (int n = 0; n < 3000 && !(phase == PhasePlay && Machine.GameState == 10 && machineRan); ++n) {
       Frame();
