@@ -619,7 +619,9 @@ TEST_F(MoneyMachine, TheBooksOfAThousandPlayedGamesBalance) {
         bets -= change;
         ++games;
       } else if (change < 0) {
-        ASSERT_EQ(state, 255) << "money only leaves at the credit limit";
+        // At the credit limit, and as the payout at the end of the next round.
+        const bool payout = (state == 120 || state == 125) && Machine.GameOver == 1;
+        ASSERT_TRUE(state == 255 || payout) << "money only leaves at the credit limit, state " << int(state);
         ASSERT_TRUE(Machine.CapReached);
         paidOut -= change;
       } else if (change > 0) {

@@ -44,6 +44,10 @@ class TMenu {
   D3DCOLOR ItemColour(uint8_t Line);  // alpha 0
   void DrawLines();
   void DrawHintLines();
+
+  // Hover and clicks of the menu lines.
+  void UpdateLineHover();
+  void HandleLineClick();
   void DrawFps();
 };
 
