@@ -255,7 +255,8 @@ TEST_F(Frames, EscapeGoesToTheQuitPromptFromTheMainMenuAndBackToItFromElsewhere)
   for (Case c : {Case{1, 99}, Case{99, 1}, Case{6, 1}, Case{49, 1}, Case{98, 98}}) {
     SCOPED_TRACE(int(c.from));
     CurrentScreen = c.from;
-    TransitionState = 3;  // a running transition stops
+    // A running transition to some picture stops; the new screen brings in its own.
+    fx.StartTransition("DEFAULT.ZQG", 3, 500, 0, true);
     ClickedLineFont = 1;
     Feed(SDL_SCANCODE_ESCAPE, true);
     Run(&TMenu::MenuFrame, 1000);
@@ -263,7 +264,8 @@ TEST_F(Frames, EscapeGoesToTheQuitPromptFromTheMainMenuAndBackToItFromElsewhere)
     if (c.from != 98) {
       EXPECT_EQ(PreviousScreen, c.from);
       EXPECT_EQ(ClickedLineFont, 0);
-      EXPECT_EQ(TransitionState, 0);
+      EXPECT_EQ(PictureName, c.to == 99 ? "G-99.ZQG" : "G-1.ZQG");
+      EXPECT_EQ(TransitionState, 3);
     }
     // Held: it acted once, at the press.
     Run(&TMenu::MenuFrame, 1020);
