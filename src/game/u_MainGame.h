@@ -101,6 +101,17 @@ class TMainGame {
   // competition points and the symbol features.
   uint8_t EvaluateSpin(bool Book);
   bool LadderStepExceedsMaximum(bool Next);
+
+  // Reel machine (u_MainGame_reel.cpp): one step of the game of the reel machines per frame.
+  void UpdateReelMachine();
+
+  // Player input and the status lines (seams until they land).
+  void CheckPayoutKey();
+  void SelectBet(bool Force);
+  void InsertCoinByBet();
+  void ScatterTrayCoins(bool Full);
+  void UpdateStatusPanel();
+  void ShowHelpPanel();
   // Player input and the start of play (seams until they land).
   bool StopRequested();
   void ToggleAutoStop();
@@ -137,6 +148,12 @@ void DrawModelAt(TKXModel* Model, float X, float Y, float Z, bool AlphaBlend);
 bool ModelHit(TKXModel* Model);
 
 inline TMainGame* MainGame = nullptr;
+
+// Previous-poll flags of the play frame: mouse button, ENTER and F1..F5 down at the poll
+// of the previous frame; the input routines compare them with this frame's poll.
+inline uint8_t MouseWasDown = 0;
+inline uint8_t EnterWasDown = 0;
+inline uint8_t FKeyWasDown = 0;
 
 // The hit record every pick test of the machine parts fills (only its Boolean result is used).
 inline TRayHit RayHit{};
