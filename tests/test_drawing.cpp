@@ -109,7 +109,7 @@ TEST_F(Drawing, ReelCabinetOrderInPlay) {
                        "D:GLAS",
                        "ttf:COUNT2",
                        "T0:RLICHTER",
-                       "T0:LICHTER",
+                       "T0:LICHTER", Cell(0.2176563f, 0.2176563f, 0.4478125f, 0.0025f),
                        "L:grey", "D:PLAYCOIN", Cell(0.2176563f, 0.2176563f, 0.6704688f, 0.0025f), "D:COIN", "D:COIN",
                        "sphere:off", "L:scene",
                        "ttf:DISABLE"};
@@ -136,7 +136,7 @@ TEST_F(Drawing, ReelCabinetInTheMenuHasNoRoomAndStaysInGreyLight) {
                        "L:grey", "T0:BACK", "D:RUCKWAND",
                        "T0:GLAS", "D:HEBEL", "D:AUTOMAT",
                        "ttf:COUNT2",
-                       "T0:LICHTER",
+                       "T0:LICHTER", Cell(0.2176563f, 0.2176563f, 0.0025f, 0.0025f),
                        "L:grey", "D:PLAYCOIN",
                        "ttf:DISABLE"};
   EXPECT_EQ(Run(), want);

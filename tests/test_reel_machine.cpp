@@ -27,7 +27,7 @@ namespace m = dg::machine;
 namespace {
 
 using Overrides = std::vector<std::pair<std::string, std::string>>;
-constexpr int kSpace = 57;
+constexpr int kSpace = 57, kF12 = 88;
 
 void ResetGlobals() {
   Machine = TMachineState{};
@@ -325,7 +325,9 @@ TEST_F(ReelMachine, RiskLadderPressesAndCollect) {
   Key(kSpace, true);
   Frame();
   Key(kSpace, false);
-  if (Machine.GameState == 105 && Machine.RiskValue == 4) {  // the press routine took SPACE
+  {
+    ASSERT_EQ(Machine.GameState, 105);
+    EXPECT_EQ(Machine.RiskValue, 4);
     EXPECT_EQ(std::abs(Machine.RiskPos), 4);
     if (sounds) {
       EXPECT_TRUE(played.count(23));
@@ -515,8 +517,8 @@ TEST_F(ReelMachine, JackpotPot) {
   EXPECT_EQ(Machine.JackpotPot, Machine.JackpotMax);
 }
 
-// A payout asked for in the frame the game starts: the game is played and booked, and the
-// cash-out follows; the digit display does not start a game the credit does not cover.
+// F12 in the frame SPACE starts the game: the game is played and booked, and the cash-out
+// follows; the digit display does not start a game the credit does not cover.
 TEST_F(ReelMachine, PayoutWithStartAndCreditRule) {
   Load("M1REEL3");
   Machine.Credit = Machine.CreditTarget = Machine.BetPerGame - 1;
@@ -525,9 +527,10 @@ TEST_F(ReelMachine, PayoutWithStartAndCreditRule) {
   Frame();
   EXPECT_EQ(Machine.GameState, 5);
   Machine.Credit = Machine.CreditTarget = 500;
-  Machine.GameOver = 1;  // what the payout key leaves
+  Key(kF12, true);
   Frame();
   Key(kSpace, false);
+  Key(kF12, false);
   EXPECT_EQ(Machine.GameState, 6);
   ASSERT_TRUE(RunTo(48));
   ASSERT_TRUE(RunTo(100));

@@ -69,8 +69,39 @@ class TMainGame {
   // Extra parts (u_MainGame_extras.cpp).
   void DrawExtras();
 
-  // The bet-coin atlas cell (u_MainGame_status.cpp).
+  // Help and status lines, the bet-coin atlas cell and the tray coins (u_MainGame_status.cpp).
+  void ShowHelpPanel();
+  void UpdateStatusPanel();
   void SetBetCoinTexture();
+  void ScatterTrayCoins(bool Full);
+
+  // Start of play (u_MainGame_session.cpp): program-wide defaults once at loading, the
+  // start of every game mode, and the per-game reset.
+  void InitDefaults();
+  void StartSession();
+  void ResetRoundState();
+
+  // Player input at the machine (u_MainGame_input.cpp), called by the state machines.
+  bool StopRequested();
+  void ToggleAutoStop();
+  void ToggleAutoRisk();
+  void InsertCoinByBet();
+  void InsertCoinFixed();
+  void SelectBet(bool Force);
+  void CheckPayoutKey();
+  void RequestPayout(bool Pay);
+
+  // In-game keys and camera (u_MainGame_keys.cpp).
+  void HandleGameKeys();
+  void PlaceCamera();
+  void ApplyCameraSettings();
+
+  // The likelihood calculation (u_MainGame_frames.cpp), whose frame is above.
+  void LikelihoodSample();
+  void LikelihoodSetupClicks();
+
+  // Reel machine (u_MainGame_reel.cpp): one step of the game of the reel machines per frame.
+  void UpdateReelMachine();
 
   // Machine choice (u_MainGame_machine.cpp): the selected machine's preset list, its
   // definition, assets and sounds at start-up, and its picture when a game screen opens.
@@ -101,24 +132,13 @@ class TMainGame {
   // competition points and the symbol features.
   uint8_t EvaluateSpin(bool Book);
   bool LadderStepExceedsMaximum(bool Next);
-
-  // Reel machine (u_MainGame_reel.cpp): one step of the game of the reel machines per frame.
-  void UpdateReelMachine();
-
-  // Player input and the status lines (seams until they land).
-  void CheckPayoutKey();
-  void SelectBet(bool Force);
-  void InsertCoinByBet();
-  void ScatterTrayCoins(bool Full);
-  void UpdateStatusPanel();
-  void ShowHelpPanel();
-  // Player input and the start of play (seams until they land).
-  bool StopRequested();
-  void ToggleAutoStop();
-  void ToggleAutoRisk();
-  void RequestPayout(bool Pay);
-  void ResetRoundState();
 };
+
+// Previous-poll flags of the play frame: mouse button, ENTER and F1..F5 down at the poll
+// of the previous frame; the input routines compare them with this frame's poll.
+inline uint8_t MouseWasDown = 0;
+inline uint8_t EnterWasDown = 0;
+inline uint8_t FKeyWasDown = 0;
 
 // The selected machine's name: its machine-list entry without the last four characters
 // (false when nothing valid is selected).
@@ -148,12 +168,6 @@ void DrawModelAt(TKXModel* Model, float X, float Y, float Z, bool AlphaBlend);
 bool ModelHit(TKXModel* Model);
 
 inline TMainGame* MainGame = nullptr;
-
-// Previous-poll flags of the play frame: mouse button, ENTER and F1..F5 down at the poll
-// of the previous frame; the input routines compare them with this frame's poll.
-inline uint8_t MouseWasDown = 0;
-inline uint8_t EnterWasDown = 0;
-inline uint8_t FKeyWasDown = 0;
 
 // The hit record every pick test of the machine parts fills (only its Boolean result is used).
 inline TRayHit RayHit{};

@@ -11,6 +11,7 @@
 #include "framework/u_music.h"
 #include "game/u_MainGame.h"
 #include "game/u_MainGame_money.h"
+#include "game/u_MainGame_play.h"
 #include "platform/random.h"
 #include "shell/u_Menu.h"
 #include "shell/u_Variables.h"
@@ -24,14 +25,12 @@ constexpr int kSlotReelStop = 8, kSlotReelRun = 9, kSlotTrayCoin = 10, kSlotNudg
               kSlotWin = 14, kSlotButton = 15, kSlotJackpot = 16, kSlotReelStart = 17, kSlotRiskTone = 18,
               kSlotCollect = 19, kSlotRiskLost = 20, kSlotNudgeLoop = 21, kSlotNudgeTick = 22,
               kSlotRiskWon = 23;
-constexpr int kKeySpace = 57;
 constexpr int kHoldFlag = 19;  // hold flags of reels 0..4 (and a sixth) in HoverFlags
 
-float Delta() { return Engine ? Engine->FrameDelta : 0.0f; }
-bool KeyHeld(int Key) { return Engine && Engine->InputEngine && Engine->InputEngine->KeyDown(Key); }
-bool ButtonHeld(int Button) {
-  return Engine && Engine->InputEngine && Engine->InputEngine->MouseButtonDown(Button);
-}
+using play::ButtonHeld;
+using play::KeyHeld;
+using play::KeySpace;
+float Delta() { return play::FrameSeconds(); }
 
 bool Held(int k) { return Machine.HoverFlags[kHoldFlag + k] != 0; }
 void ClearHolds() {
@@ -92,7 +91,7 @@ void AfterEvaluation(bool NudgeNext) {
 
 // A quick start (state 70, and the fade of state 60): a coin slot clicked or SPACE held.
 bool QuickStartPressed() {
-  return ((ButtonHeld(0) || ButtonHeld(1)) && Machine.CoinSlotHovered) || KeyHeld(kKeySpace);
+  return ((ButtonHeld(0) || ButtonHeld(1)) && Machine.CoinSlotHovered) || KeyHeld(KeySpace);
 }
 
 void BookWon(int32_t Amount) {
@@ -109,7 +108,7 @@ void Ready(TMainGame& g) {
   g.SelectBet(false);
   if (m.HasDigitDisplay && FKeyWasDown == 0) g.InsertCoinByBet();
   const bool start = (ButtonHeld(0) && (m.LeverHovered || m.HoverFlags[7])) ||
-                     (ButtonHeld(1) && m.CoinSlotHovered) || KeyHeld(kKeySpace);
+                     (ButtonHeld(1) && m.CoinSlotHovered) || KeyHeld(KeySpace);
   if (!start) return;
   if (m.HasDigitDisplay && m.Credit < m.BetPerGame) return;
   if (m.JackpotMax > 0 && m.JackpotPot < m.JackpotMax)

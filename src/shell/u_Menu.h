@@ -45,6 +45,10 @@ class TMenu {
   void DrawLines();
   void DrawHintLines();
   void DrawFps();
+
+  // Hover and clicks of the menu lines.
+  void UpdateLineHover();
+  void HandleLineClick();
 };
 
 inline TMenu* Menu = nullptr;
