@@ -43,6 +43,8 @@ class TMainGame {
   void DrawGoldLamps();
   void DrawRiskRowLamps();
   void DrawRiskLadder();
+  void DrawLadderCountdown();
+  void DrawLadderChaser();
 
   // Cabinet parts and coins (u_MainGame_cabinet.cpp).
   void DrawRoom();
@@ -94,7 +96,14 @@ class TMainGame {
   void ToggleAutoRisk();
   void RequestPayout(bool Pay);
   void ResetRoundState();
+  // Player input: the fixed coins of the coin slot and F1..F5 (seam until it lands).
+  void InsertCoinFixed();
 };
+
+// Previous-poll flags of the play frame: mouse button and F1..F5 down at the poll of the
+// previous frame; the input routines compare them with this frame's poll.
+inline uint8_t MouseWasDown = 0;
+inline uint8_t FKeyWasDown = 0;
 
 // Helpers of the part routines (u_MainGame_drawing.cpp).
 // The stage-0 atlas cell (su, sv; ou, ov): the texture transform of the engine's device,

@@ -8,3 +8,4 @@ void TMainGame::ToggleAutoStop() {}  // seam
 void TMainGame::ToggleAutoRisk() {}  // seam
 void TMainGame::RequestPayout(bool) {}  // seam
 void TMainGame::ResetRoundState() {}  // seam
+void TMainGame::InsertCoinFixed() {}  // seam
