@@ -15,6 +15,7 @@
 #include "datagen/datagen.h"
 #include "datagen/gen_machine_assets.h"
 #include "datagen/gen_machine_meshes.h"
+#include "datagen/gen_machine_textures.h"
 #include "datagen/machine_source.h"
 #include "framework/u_Encrypt.h"
 #include "framework/u_helperfunctions.h"
@@ -223,4 +224,26 @@ TEST(GeneratedAssets, WindowsLieInFrontOfTheirReelsAndInsideTheGlass) {
       }
     }
   }
+}
+
+// The Extra kind 2 lamp shares RLICHTER with the ladder and gold lamps: both of its cells
+// (unlit V22..V25, lit V22..V24 and V26) must lie where the picture is otherwise empty.
+TEST(GeneratedAssets, ExtraLampCellsLieOnFreeRiskLightArea) {
+  int checked = 0;
+  for (dg::cab::Layout L : Layouts()) {
+    if (!L.extraEnabled || L.extraKind != 2) continue;
+    const std::vector<float> V = L.extraValues;
+    ASSERT_GE(V.size(), 27u);
+    L.extraEnabled = false;
+    const dg::Canvas bare = dg::PaintRiskLights(&L);
+    const int W = bare.Width();
+    const dg::Color background = bare.Get(W - 1, W - 1);
+    for (float v0 : {V[25], V[26]}) {
+      for (int y = int(v0 * W); y < int((v0 + V[23]) * W); ++y)
+        for (int x = int(V[24] * W); x < int((V[24] + V[22]) * W); ++x)
+          ASSERT_EQ(bare.Get(x, y), background) << L.name << " at " << x << "," << y;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
 }

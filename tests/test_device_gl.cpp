@@ -231,6 +231,10 @@ TEST_F(GlDeviceTest, TextureTransformTakesTwoDimensionalTranslationFromRowThree)
   dev->SetTexture(0, tex);
   dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  dev->SetRenderState(D3DRS_LIGHTING, 0);
+  // A quad over the whole viewport under identity matrices, v = 0 at the top.
+  LitVertex v[4];
+  Quad(v, -1, -1, 1, 1, 0.5f, 0xFFFFFFFF);
   // The atlas cell (0.5, 0.5; 0.5, 0.5): the bottom-right texel.
   D3DXMATRIX cell;
   D3DXMatrixIdentity(&cell);
@@ -241,7 +245,7 @@ TEST_F(GlDeviceTest, TextureTransformTakesTwoDimensionalTranslationFromRowThree)
   dev->SetTransform(D3DTS_TEXTURE0, &cell);
   dev->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
   Begin();
-  ScreenRect(0, 0, 16, 16, 0xFFFFFFFF);
+  DrawLit(*dev, v);
   End();
   EXPECT_TRUE(Near(Pixel(2, 2), kWhite));
   EXPECT_TRUE(Near(Pixel(13, 13), kWhite));
@@ -250,18 +254,43 @@ TEST_F(GlDeviceTest, TextureTransformTakesTwoDimensionalTranslationFromRowThree)
   cell._32 = 0.0f;  // the top-right texel
   dev->SetTransform(D3DTS_TEXTURE0, &cell);
   Begin();
-  ScreenRect(0, 0, 16, 16, 0xFFFFFFFF);
+  DrawLit(*dev, v);
   End();
   EXPECT_TRUE(Near(Pixel(8, 8), kGreen));
 
-  // With the transform off the matrix is not applied: all four texels show.
-  dev->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+  // Pre-transformed vertices never take the texture transform: all four texels show.
   Begin();
   ScreenRect(0, 0, 16, 16, 0xFFFFFFFF);
   End();
   EXPECT_TRUE(Near(Pixel(3, 3), kRed));
+  EXPECT_TRUE(Near(Pixel(12, 12), kWhite));
+
+  // With the transform off the matrix is not applied: all four texels show.
+  dev->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+  Begin();
+  DrawLit(*dev, v);
+  End();
+  EXPECT_TRUE(Near(Pixel(3, 3), kRed));
   EXPECT_TRUE(Near(Pixel(12, 3), kGreen));
   EXPECT_TRUE(Near(Pixel(3, 12), kBlue));
+}
+
+TEST_F(GlDeviceTest, ARenderStateChangeAloneKeepsTheWorldMatrix) {
+  Open(32, 32);
+  dev->SetRenderState(D3DRS_LIGHTING, 0);
+  D3DXMATRIX world;
+  D3DXMatrixTranslation(&world, 0.5f, 0, 0);  // the right half of the viewport
+  dev->SetTransform(D3DTS_WORLD, &world);
+  LitVertex red[4], green[4];
+  Quad(red, -0.25f, -0.25f, 0.25f, 0.25f, 0.5f, 0xFFFF0000);
+  Quad(green, -0.25f, -0.25f, 0.25f, 0.25f, 0.5f, 0xFF00FF00);
+  Begin();
+  DrawLit(*dev, red);
+  dev->SetRenderState(D3DRS_ZENABLE, 0);  // only a render state changes before the second draw
+  DrawLit(*dev, green);
+  End();
+  EXPECT_TRUE(Near(Pixel(24, 16), kGreen)) << "the second draw lands where the world matrix puts it";
+  EXPECT_TRUE(Near(Pixel(16, 16), kBlack)) << "nothing at the untranslated place";
 }
 
 TEST_F(GlDeviceTest, SphereMapUsesCameraSpaceNormalsWithRowFourTranslation) {

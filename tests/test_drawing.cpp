@@ -120,7 +120,7 @@ TEST_F(Drawing, ReelCabinetOrderInPlay) {
                        "ttf:COUNT2",
                        Cell(19.0f / 1024, 19.0f / 1024, 946.0f / 1024, 1.0f / 1024), "D:MUNZAEIN",
                        "T0:RLICHTER",
-                       "T0:LICHTER",
+                       "T0:LICHTER", Cell(0.2176563f, 0.2176563f, 0.4478125f, 0.0025f),
                        "L:grey", "D:PLAYCOIN", Cell(0.2176563f, 0.2176563f, 0.6704688f, 0.0025f), "D:COIN", "D:COIN",
                        "sphere:off", "L:scene",
                        "ttf:DISABLE"};
@@ -154,7 +154,7 @@ TEST_F(Drawing, ReelCabinetInTheMenuHasNoRoomAndStaysInGreyLight) {
                        "L:grey", "T0:BACK", "D:RUCKWAND",
                        "T0:GLAS", "D:HEBEL", "D:AUTOMAT",
                        "ttf:COUNT2",
-                       "T0:LICHTER",
+                       "T0:LICHTER", Cell(0.2176563f, 0.2176563f, 0.0025f, 0.0025f),
                        "L:grey", "D:PLAYCOIN",
                        "ttf:DISABLE"};
   EXPECT_EQ(Run(), want);
@@ -398,6 +398,39 @@ TEST_F(Drawing, CylinderItemsUseTheAngleAndBounceOfTheReelTheyShow) {
   EXPECT_NEAR(draws[1].cell[0] * 512, 500, 1e-3f);
   EXPECT_NEAR(draws[4].cell[3] * 512, 248, 1e-3f);
   EXPECT_EQ(ReelBounce[2].Phase, 90) << "not advanced below state 50";
+}
+
+TEST_F(Drawing, BothWindowsOfAReelShowOneBounceAdvancedOncePerFrame) {
+  MoneyMachine();
+  Machine.CylinderReels = 1;
+  Machine.DiscCount = 5;
+  Machine.ReelTilt = 0;
+  Machine.ReelAngleOffset = 0;
+  Machine.GameState = 60;
+  // Reels 0 (items 0, 1), 1 (item 2) and 2 (items 3, 4) bounce alike.
+  for (int r = 0; r < 3; ++r) {
+    Machine.ReelAngle[r] = 0;
+    TReelBounce& b = ReelBounce[r];
+    b = TReelBounce{};
+    b.SwingsLeft = 3, b.Amplitude = 5, b.Speed = 30, b.Damping = 2, b.Direction = 1, b.KeepSign = 1;
+    b.Phase = 10, b.Wave = std::sin(10 * 3.14159265f / 180);
+  }
+  Engine->FrameDelta = 0.02f;
+  for (int frame = 0; frame < 12; ++frame) {
+    scene.Clear();
+    game.DrawCylinderReels();
+    const auto draws = scene.Draws("SPWALZE");
+    ASSERT_EQ(draws.size(), 5u);
+    float angle[5];
+    for (size_t k = 0; k < 5; ++k) angle[k] = std::atan2(draws[k].world._23, draws[k].world._22);
+    EXPECT_FLOAT_EQ(angle[0], angle[1]) << "frame " << frame;
+    EXPECT_FLOAT_EQ(angle[3], angle[4]) << "frame " << frame;
+    EXPECT_FLOAT_EQ(angle[0], angle[2]) << "reel 0 swings as fast as reel 1, frame " << frame;
+    EXPECT_FLOAT_EQ(angle[3], angle[2]) << "frame " << frame;
+    EXPECT_EQ(ReelBounce[0].Phase, ReelBounce[1].Phase);
+    EXPECT_EQ(ReelBounce[0].SwingsLeft, ReelBounce[1].SwingsLeft);
+  }
+  EXPECT_GT(ReelBounce[1].Phase, 10.0f) << "the bounce moved";
 }
 
 TEST_F(Drawing, LikelihoodPickingResetsAndSetsTheReelEntriesOtherPhasesLeaveThem) {

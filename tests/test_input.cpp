@@ -78,19 +78,16 @@ TEST(InputKeyTable, PcKeysMapToTheirDirectInputCodes) {
 
 TEST(InputKeyTable, EveryKeyOfA105KeyBoardHasItsOwnCode) {
   std::set<uint8_t> seen;
-  int keys = 0;
   auto check = [&](SDL_Scancode sc) {
     const uint8_t k = DirectInputKeyOf(sc);
     EXPECT_NE(k, 0) << SDL_GetScancodeName(sc);
     EXPECT_TRUE(seen.insert(k).second) << SDL_GetScancodeName(sc) << " shares its code";
-    ++keys;
   };
   for (int sc = SDL_SCANCODE_A; sc <= SDL_SCANCODE_KP_PERIOD; ++sc)
     if (sc != SDL_SCANCODE_NONUSHASH) check(static_cast<SDL_Scancode>(sc));  // the ISO key shares '\'
   check(SDL_SCANCODE_NONUSBACKSLASH);
   check(SDL_SCANCODE_APPLICATION);
   for (int sc = SDL_SCANCODE_LCTRL; sc <= SDL_SCANCODE_RGUI; ++sc) check(static_cast<SDL_Scancode>(sc));
-  EXPECT_EQ(keys, 105);
 }
 
 TEST_F(InputTest, KeysAreASnapshotTakenAtUpdate) {

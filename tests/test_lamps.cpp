@@ -423,6 +423,25 @@ TEST_F(Lamps, CoinSlotLampShowsWhetherCoinsAreTaken) {
     EXPECT_EQ(Cell(draws[0]), Cell(19.0f / 1024, 19.0f / 1024, c.ou / 1024, 1.0f / 1024));
     EXPECT_TRUE(draws[0].alpha);
   }
+  // While coins are taken a click on the slot inserts 200 cents, but not in a competition
+  // nor while an F key was down.
+  Machine.IsReelMachine = 0;
+  Machine.CreditLimit = 100;
+  Machine.CoinSlotHovered = 1;
+  Mouse.LeftClicked = 1;
+  struct Coin {
+    uint8_t competition, fKey;
+    int32_t target;
+  } const coins[] = {{0, 0, 700}, {1, 0, 500}, {0, 1, 500}};
+  for (const Coin& c : coins) {
+    Machine.Credit = Machine.CreditTarget = 500;
+    CompetitionMode = c.competition;
+    FKeyWasDown = c.fKey;
+    game.DrawCoinSlotLamp();
+    EXPECT_EQ(Machine.CreditTarget, c.target) << int(c.competition) << int(c.fKey);
+  }
+  Mouse.LeftClicked = 0;
+  CompetitionMode = FKeyWasDown = 0;
   Machine.CoinLampPos.Z[1] = -1.5f;
   const auto both = (scene.Clear(), game.DrawCoinSlotLamp(), scene.Draws("MUNZAEIN"));
   ASSERT_EQ(both.size(), 2u);

@@ -175,7 +175,10 @@ TEST_F(MusicTest, Volume) {
   engine.SetOggVolume(100, 1);
   Slot(1).Buffer->GetVolume(&v);
   EXPECT_EQ(v, 0);
-  engine.SetOggVolume(50, 2);  // out of range: nothing
+  engine.SetOggVolume(50, 2);  // out of range: no slot changes
+  engine.SetOggVolume(50, 0);
+  Slot(1).Buffer->GetVolume(&v);
+  EXPECT_EQ(v, 0);
 }
 
 TEST_F(MusicTest, DataThatIsNotOggVorbisFailsTheLoad) {

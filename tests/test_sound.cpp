@@ -97,10 +97,22 @@ TEST_F(SoundTest, PlayStopAndQueriesBySlotNumber) {
   ASSERT_EQ(engine.PlaySound(0x4080, 1), S_OK);
   EXPECT_EQ(engine.Sounds[0]->Buffer->PlayingVoices(), 2);
 
-  // Out of range: nothing happens.
+  // Out of range: no slot changes.
+  uint32_t hz[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) engine.Sounds[size_t(i)]->Buffer->GetFrequency(&hz[i]);
+  const int32_t volume[2] = {VolumeOf(1), VolumeOf(2)};
+  const uint32_t repeats[2] = {engine.Sounds[0]->Repeats, engine.Sounds[1]->Repeats};
   engine.SetSoundVolume(50, 7);
   engine.SetSoundRepeats(5, 7);
   engine.SetSoundFrequency(11025, 0);
+  engine.SetSoundVolume(50, -1);
+  for (int i = 0; i < 2; ++i) {
+    uint32_t now = 0;
+    engine.Sounds[size_t(i)]->Buffer->GetFrequency(&now);
+    EXPECT_EQ(now, hz[i]) << "slot " << i + 1;
+    EXPECT_EQ(VolumeOf(i + 1), volume[i]) << "slot " << i + 1;
+    EXPECT_EQ(engine.Sounds[size_t(i)]->Repeats, repeats[i]) << "slot " << i + 1;
+  }
 }
 
 TEST_F(SoundTest, VolumeAndFrequencyReachTheSlotsBuffer) {

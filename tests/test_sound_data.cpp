@@ -94,8 +94,10 @@ TEST(SoundData, TheGeneratedSetLoadsAndPlaysThroughTheEngine) {
   for (int k = 0; k < dg::music::TrackCount; ++k) {
     ASSERT_EQ(engine.LoadOggFromFile("MUSIC\\" + std::to_string(k) + ".OGG", 1, 1, FixedBaseSeed, false, true), S_OK);
     ASSERT_EQ(engine.PlayOgg(1), S_OK);
-    EXPECT_TRUE(kktest::PumpUntil([] { return false; }, 300) || engine.IsOggPlaying(1));
-    EXPECT_TRUE(engine.IsOggPlaying(1));
+    kktest::PumpOnceAndWait(0);
+    EXPECT_TRUE(engine.IsOggPlaying(1)) << "track " << k << " starts";
+    kktest::PumpUntil([] { return false; }, 300);  // 300 ms of timer refills
+    EXPECT_TRUE(engine.IsOggPlaying(1)) << "track " << k << " keeps playing";
     engine.StopOgg(1);
   }
 }

@@ -74,7 +74,7 @@ class TBasisScene {
   uint8_t ShowDialog = 0;  // the resolution dialog is never offered here
   uint8_t QuitRequested = 0;
 
- protected:
+  // The adapter and device in use (indices out of range count as 0).
   TD3DAdapterInfo& CurrentAdapterInfo();
   TD3DDeviceInfo& CurrentDeviceInfo();
 };

@@ -5,6 +5,7 @@
 
 #include "framework/u_kxmodel.h"
 #include "platform/dx_math.h"
+#include "platform/text.h"
 
 class TMainGame {
  public:
@@ -70,8 +71,49 @@ class TMainGame {
   // Extra parts (u_MainGame_extras.cpp).
   void DrawExtras();
 
-  // The bet-coin atlas cell (u_MainGame_status.cpp).
+  // Help and status lines, the bet-coin atlas cell and the tray coins (u_MainGame_status.cpp).
+  void ShowHelpPanel();
+  void UpdateStatusPanel();
   void SetBetCoinTexture();
+  void ScatterTrayCoins(bool Full);
+
+  // Start of play (u_MainGame_session.cpp): program-wide defaults once at loading, the
+  // start of every game mode, and the per-game reset.
+  void InitDefaults();
+  void StartSession();
+  void ResetRoundState();
+
+  // Player input at the machine (u_MainGame_input.cpp), called by the state machines.
+  bool StopRequested();
+  void ToggleAutoStop();
+  void ToggleAutoRisk();
+  void InsertCoinByBet();
+  void InsertCoinFixed();
+  void SelectBet(bool Force);
+  void CheckPayoutKey();
+  void RequestPayout(bool Pay);
+
+  // In-game keys and camera (u_MainGame_keys.cpp).
+  void HandleGameKeys();
+  void PlaceCamera();
+  void ApplyCameraSettings();
+
+  // The likelihood calculation (u_MainGame_frames.cpp).
+  void LikelihoodSample();
+  void LikelihoodSetupClicks();
+
+  // Called by the frames; its owner fills it in.
+  void UpdateReelMachine();
+
+  // Machine choice (u_MainGame_machine.cpp): the selected machine's preset list, its
+  // definition, assets and sounds at start-up, and its picture when a game screen opens.
+  void LoadForcedResultFile();
+  void EnterSelectedMachine();
+  void ShowMachinePicture();
+  // Reads the selected machine's definition; when it does not read, the selection goes
+  // back to Fallback (read again), so no machine is played on a half-read record. True
+  // when the selected machine read.
+  bool ReadSelectedMachine(uint8_t Fallback);
 
   // Money machine (u_MainGame_money.cpp, u_MainGame_money_end.cpp): one step of the
   // game of the disc machines (types 0 to 2) per frame, in play and in the simulation.
@@ -87,23 +129,33 @@ class TMainGame {
   void ClearCompletedLampGroups();
   void UpdateSpecialGameLamps(bool UseTarget);
 
-  // Win evaluation (seam until it lands): the win of the stopped reels or discs.
+  // Win evaluation (u_MainGame_evaluation.cpp): the win of the current stops (10-cent units
+  // on disc machines, bet multiples on reel machines); Book also books lamps, special games,
+  // competition points and the symbol features.
   uint8_t EvaluateSpin(bool Book);
   bool LadderStepExceedsMaximum(bool Next);
-  // Player input and the start of play (seams until they land).
-  bool StopRequested();
-  void ToggleAutoStop();
-  void ToggleAutoRisk();
-  void RequestPayout(bool Pay);
-  void ResetRoundState();
-  // Player input: the fixed coins of the coin slot and F1..F5 (seam until it lands).
-  void InsertCoinFixed();
 };
 
-// Previous-poll flags of the play frame: mouse button and F1..F5 down at the poll of the
-// previous frame; the input routines compare them with this frame's poll.
+// Previous-poll flags of the play frame: mouse button, ENTER and F1..F5 down at the poll
+// of the previous frame; the input routines compare them with this frame's poll.
 inline uint8_t MouseWasDown = 0;
+inline uint8_t EnterWasDown = 0;
 inline uint8_t FKeyWasDown = 0;
+
+// The selected machine's name: its machine-list entry without the last four characters
+// (false when nothing valid is selected).
+bool SelectedMachine(std::string& m);
+
+// The preset list of a machine ("MACHINES\<m>.cht", plain text): credit, special games and
+// the two lamp rows, checked before anything of the machine is changed.
+struct TForcedPreset {
+  int32_t Credit = 0;
+  uint16_t SpecialGames = 0;
+  uint8_t Lamps[12] = {};
+  uint8_t SpecialLamps[40] = {};
+};
+// False with the 1-based line and the reason when the list is no valid preset list.
+bool ReadForcedPreset(const plat::StringList& Lines, TForcedPreset& Preset, int& BadLine, std::string& Reason);
 
 // Helpers of the part routines (u_MainGame_drawing.cpp).
 // The stage-0 atlas cell (su, sv; ou, ov): the texture transform of the engine's device,

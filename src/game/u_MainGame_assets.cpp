@@ -13,15 +13,6 @@
 
 namespace {
 
-// The selected machine's folder name: its machine-list entry without the last four characters.
-bool SelectedMachine(std::string& m) {
-  if (!MachineList || MachineIndex >= MachineList->Count()) return false;
-  const std::string& entry = (*MachineList)[MachineIndex];
-  if (entry.size() <= 4) return false;
-  m = entry.substr(0, entry.size() - 4);
-  return true;
-}
-
 bool Exists(const std::string& path) { return plat::FileExists(path); }
 
 // Loads a picture into a slot; a missing file throws plat::FileOpenError.

@@ -278,6 +278,10 @@ void TMainGame::DrawCylinderReels() {
   const int reel[5] = {0, 0, 1, 2, 2};
   const int hover[5] = {25, 26, n == 3 ? 26 : 27, n == 3 ? 27 : 28, 29};
   const bool layoutA = Machine.ReelTilt == 0;
+  // Reels 0 and 2 show in two windows each on a five-item machine: each reel's bounce is
+  // advanced once per frame and both of its windows show that one offset.
+  float bounce[3] = {0, 0, 0};
+  bool bounceTaken[3] = {false, false, false};
   for (int k = 0; k < 5; ++k) {
     if (!drawn[k]) continue;
     const int r = reel[k];
@@ -295,8 +299,11 @@ void TMainGame::DrawCylinderReels() {
       angle = Machine.SpinAngle;
     } else {
       angle = Machine.ReelAngle[r] - Machine.ReelAngleOffset;
-      if (ReelBounce[r].SwingsLeft > 0 && Machine.GameState > 49)
-        angle += ReelBounceOffset(static_cast<uint8_t>(r)) * kPi / 180;
+      if (!bounceTaken[r] && ReelBounce[r].SwingsLeft > 0 && Machine.GameState > 49) {
+        bounce[r] = ReelBounceOffset(static_cast<uint8_t>(r)) * kPi / 180;
+        bounceTaken[r] = true;
+      }
+      angle += bounce[r];
     }
     D3DXMATRIX m;
     BuildWorldMatrix(m, Machine.CylinderX[k], Machine.CylinderY[k], Machine.CylinderZ[k], angle, 0, Machine.ReelTilt);
@@ -321,7 +328,10 @@ void TMainGame::DrawCylinderReels() {
 float TMainGame::ReelBounceOffset(uint8_t Reel) {
   if (Reel >= 5) return 0;
   TReelBounce& b = ReelBounce[Reel];
-  // A swing of no size (or no damping) has nothing to show: it ends at once.
+  // A swing of no size (or no damping) has nothing to show: it ends at once. Negative values
+  // end it too: a damping of 0 would divide by zero, a negative one flips the amplitude's sign
+  // at every swing, and a negative amplitude runs the phase backwards; the machine file
+  // accepts any number for both.
   if (!(b.Amplitude > 0) || !(b.Damping > 0)) {
     b.SwingsLeft = 0;
     b.Wave = 0;

@@ -7,6 +7,7 @@
 #include "framework/kx_engine.h"
 #include "game/u_MainGame.h"
 #include "game/u_MainGame_lamps.h"
+#include "game/u_MainGame_play.h"
 #include "shell/u_Variables.h"
 
 namespace {
@@ -30,10 +31,10 @@ void DrawBonusLamps() {
   if (m.SpecialGamesTarget == 0 || CurrentScreen != 50 || m.SpecialPhase) {
     e.FeatureMode = 0;
   } else if (BlinkPhaseEven(280)) {
-    if (e.FeatureMode == 1) PlayMachineSound(kLampOffSound);
+    if (e.FeatureMode == 1) play::PlaySlot(kLampOffSound);
     e.FeatureMode = 0;
   } else {
-    if (e.FeatureMode == 0) PlayMachineSound(kLampOnSound);
+    if (e.FeatureMode == 0) play::PlaySlot(kLampOnSound);
     e.FeatureMode = 1;
   }
   e.SecondLampOn = m.SpecialGamesTarget == 1 ? e.FeatureMode : 0;

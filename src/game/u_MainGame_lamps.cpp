@@ -6,11 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "framework/kx_engine.h"
-#include "framework/u_input.h"
-#include "framework/u_music.h"
 #include "game/u_MainGame.h"
 #include "game/u_MainGame_lamps.h"
+#include "game/u_MainGame_play.h"
 #include "shell/u_Variables.h"
 
 namespace {
@@ -20,10 +18,7 @@ constexpr float P = 1.0f / 512;  // one texel of a 512 atlas
 // Sound slot of a button click.
 constexpr int kHoldSound = 15;
 
-bool MouseDownNow() {
-  TKXInputEngine* in = Engine ? Engine->InputEngine : nullptr;
-  return in && (in->MouseButtonDown(0) || in->MouseButtonDown(1));
-}
+bool MouseDownNow() { return play::ButtonHeld(0) || play::ButtonHeld(1); }
 
 // Draws a model at a plain translation and tests the mouse ray against it.
 bool DrawAndHit(TKXModel* Model, float X, float Y, float Z, bool AlphaBlend = false) {
@@ -63,10 +58,6 @@ int LadderCount() { return std::min<int>(Machine.LadderLampCount, 24); }
 
 bool BlinkPhaseEven(uint32_t PeriodMs) { return (FrameTick / PeriodMs) % 2 == 0; }
 
-void PlayMachineSound(int Slot) {
-  if (SoundsOn && MusicEngine) MusicEngine->PlaySound(0x4080, Slot);
-}
-
 void TMainGame::DrawButtons() {
   TMachineState& m = Machine;
   uint8_t* h = m.HoverFlags;
@@ -91,7 +82,7 @@ void TMainGame::DrawButtons() {
     h[i] = 1;
     if (!MouseWasDown && m.GameState < 10 && m.HoldOffered && MouseDownNow()) {
       hold[i] ^= 1;
-      PlayMachineSound(kHoldSound);
+      play::PlaySlot(kHoldSound);
     }
   }
   if (m.HoldsAllClearRule && count > 0 && std::all_of(hold, hold + count, [](uint8_t v) { return v != 0; }))

@@ -706,7 +706,9 @@ void GlDevice::ApplyStages(uint32_t fvf) {
     }
     glMatrixMode(GL_TEXTURE);
     uint32_t flags = t[D3DTSS_TEXTURETRANSFORMFLAGS];
-    if ((flags & 0xFF) == D3DTTFF_DISABLE) {
+    // Pre-transformed (screen) vertices pass their coordinates untransformed.
+    const bool screen = (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+    if ((flags & 0xFF) == D3DTTFF_DISABLE || screen) {
       glLoadIdentity();
     } else {
       D3DMATRIX m = textureMatrix_[s];
@@ -822,12 +824,17 @@ Result GlDevice::DoDraw(const DrawCall& call) {
   uint32_t handled = DirtyViewport | DirtyRender;
   if (dirty_ & DirtyViewport) ApplyViewport();
   if (dirty_ & DirtyRender) ApplyRenderStates();
+  bool lightsApplied = false;
   if (!rhw) {
     // Light positions follow the view; the specular switch changes their colours.
-    if (dirty_ & (DirtyLights | DirtyView | DirtyRender)) ApplyLights();
+    if (dirty_ & (DirtyLights | DirtyView | DirtyRender)) {
+      ApplyLights();
+      lightsApplied = true;
+    }
     handled |= DirtyLights;
   }
-  if (appliedRhw_ != static_cast<int>(rhw) ||
+  // Lights are specified under the bare view matrix: the world part must be loaded again.
+  if (appliedRhw_ != static_cast<int>(rhw) || lightsApplied ||
       (dirty_ & (DirtyWorld | DirtyView | DirtyProjection | DirtyViewport | DirtyLights))) {
     ApplyTransforms(rhw);
     appliedRhw_ = rhw;

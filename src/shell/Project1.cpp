@@ -10,6 +10,7 @@
 #include "framework/u_music.h"
 #include "game/u_MainGame.h"
 #include "platform/clock.h"
+#include "platform/command_line.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/system_info.h"
@@ -186,6 +187,7 @@ void ShutDownGame() {
 }
 
 int Project1Main(int argc, char** argv) {
+  plat::SetCommandLine(argc, argv);
   CreateGlobalObjects();
 
   DesktopWidth = static_cast<uint16_t>(plat::DesktopWidth());

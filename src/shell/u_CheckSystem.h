@@ -18,5 +18,12 @@ class TCheckSystem {
   bool SetProjectionAspect();
 };
 
+// "1" when the English language name, trimmed and upper-cased, is GERMAN, else "0".
+std::string LanguageDigitOf(const std::string& EnglishName);
+
+// The ten-character display-mode code: two digits of colour depth (99 = window), four of
+// width and four of height, zero-padded.
+std::string DisplayModeCode(int32_t Depth, int32_t Width, int32_t Height);
+
 inline TCheckSystem* CheckSystem = nullptr;
 inline uint8_t SoundDevicePresent = 0;

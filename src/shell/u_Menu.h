@@ -10,13 +10,20 @@
 
 class TMenu {
  public:
+  // Settings file, command line and display mode (u_Menu_settings.cpp).
   void ReadStartupSettings();
+  void LoadSettings();
   void SaveSettings();
+  void WriteSettingsFile();
   void ApplyDisplayMode(const std::string& Code, bool Force);
+  // Data lists, menu sounds and background music (u_Menu_lists.cpp).
+  void LoadDataLists();
+  void LoadSounds();
+  void PlayMusicTrack(uint8_t Track);
+  void UpdateMusic();
   void StartupFrame();
   void ExitPicturesFrame();
   void MenuFrame();
-  void UpdateMusic();
 
   // Menu lines and layout codes (u_Menu_lines.cpp). Each Code is a string of
   // comma-terminated tokens; see u_Menu_lines.cpp for the grammar.
@@ -37,6 +44,10 @@ class TMenu {
   D3DCOLOR ItemColour(uint8_t Line);  // alpha 0
   void DrawLines();
   void DrawHintLines();
+
+  // Hover and clicks of the menu lines.
+  void UpdateLineHover();
+  void HandleLineClick();
   void DrawFps();
 };
 

@@ -4,6 +4,7 @@
 // (u_Variables.h).
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "shell/u_Variables.h"
 
@@ -28,6 +29,42 @@ inline uint16_t RowHeight = 0;
 inline uint16_t RowStart[4][4]{};  // strip position where rows 1..4 of a sub-font begin
 inline uint16_t FontSizePercent = 0;
 inline uint8_t ShadowsOn = 1;  // switches all shadow passes
+
+namespace plat {
+class StringList;
+}
+
+// The values a font's metrics file (.OFS) holds: F sub-fonts, K ramps and G + 1 glyph
+// boundaries per strip; what the file does not hold stays as loaded before.
+struct TFontMetricsFile {
+  int32_t SubFonts;    // F, 0..4
+  int32_t Ramps;       // K, 0..6
+  int32_t Glyphs;      // G, -1..60 (G + 1 boundaries)
+  uint16_t FontSizePercent;
+  uint16_t RowHeight;
+  int16_t OriginX[4];
+  int16_t Spacing[4];
+  int16_t Height[4];
+  int16_t OriginY[4];
+  uint16_t GlyphX[4][61];
+  uint8_t BaseSpacing;
+  int8_t SpacingAdjust[4];
+  struct {
+    uint8_t MaxPhase, MinPhase;
+    int32_t RiseRate, FallRate, ColourAtMin, ColourAtMax;
+  } Ramp[6];
+};
+
+// Reads the lines of a metrics file. False, with Error naming FileName and the line,
+// when a value is missing, is no number, lies outside its range or asks for more
+// sub-fonts, ramps or glyphs than the tables hold.
+bool ReadFontMetrics(const plat::StringList& List, const std::string& FileName, TFontMetricsFile& Out,
+                     std::string& Error);
+
+// The rows of the glyph strips in a picture Width pixels wide: Rows[i][r] is the strip
+// position where row r + 1 of sub-font i begins (NoRow when there is none). False when
+// a strip needs more than five rows.
+bool WrapFontRows(const TFontMetricsFile& File, int32_t Width, uint16_t Rows[4][4]);
 
 // The colour ramps as the start-up sets them, before a font's metrics file replaces
 // the bounds, rates and colours of its first ramps.

@@ -249,6 +249,13 @@ inline uint8_t HintsOn = 0;
 inline uint8_t ShowFps = 0;
 inline uint8_t MachineIndex = 0;  // index into MachineList
 
+// Counts of the data lists and the exit-picture settings (LoadDataLists).
+inline uint8_t LanguageCount = 0;    // LANGS.TXT; 1 without the file
+inline uint8_t MenuSoundCount = 0;   // files Sounds\S*.ZQV, in sound slots 2 ..
+inline uint16_t ExitPictureSeconds = 0;
+inline uint16_t LastExitPictureSeconds = 0;
+inline uint8_t StayAfterExitPictures = 0;  // SPLASH.TXT line 3 is "TRUE"
+
 // ---------------------------------------------------------------- input
 
 inline TMouseState Mouse{};
