@@ -82,7 +82,7 @@ class Drawing : public ::testing::Test {
   Events Run() {
     scene.Clear();
     game.DrawMachine();
-    return scene.Events();
+    return scene.Events(true);
   }
   MachineScene scene;
   TMainGame game;
@@ -92,7 +92,7 @@ class Drawing : public ::testing::Test {
 
 TEST_F(Drawing, ReelCabinetOrderInPlay) {
   ReelMachine();
-  const Events want = {"ttf:COUNT2",
+  const Events want = {"W:identity", "M:1.00,1.00,1.00,1.00", "ttf:COUNT2",
                        "T0:SCHEIBEN", "L:full", "lighting",
                        Cell(63.0f / 64, 51.0f / 512, 0, 0), "D:SPWALZE",
                        Cell(63.0f / 64, 51.0f / 512, 0, 51.0f / 512), "D:SPWALZE",
@@ -136,7 +136,7 @@ TEST_F(Drawing, ReelCabinetInTheMenuHasNoRoomAndStaysInGreyLight) {
   Machine.HasRiskLadder = 0;
   ProgramPhase = PhaseMenu;
   CurrentScreen = 49;
-  const Events want = {"ttf:COUNT2",
+  const Events want = {"W:identity", "M:1.00,1.00,1.00,1.00", "ttf:COUNT2",
                        "T0:SCHEIBEN", "L:full", "lighting",
                        Cell(63.0f / 64, 51.0f / 512, 0, 0), "D:SPWALZE",
                        Cell(63.0f / 64, 51.0f / 512, 0, 51.0f / 512), "D:SPWALZE",
@@ -162,7 +162,7 @@ TEST_F(Drawing, ReelCabinetInTheMenuHasNoRoomAndStaysInGreyLight) {
 
 TEST_F(Drawing, MoneyCabinetOrderInPlayAndOnTheMachineChoiceScreen) {
   MoneyMachine();
-  const Events play = {"ttf:COUNT2",
+  const Events play = {"W:identity", "M:1.00,1.00,1.00,1.00", "ttf:COUNT2",
                        "L:scene", "lighting",
                        "T0:LICHTER",
                        "T0:SCHEIBEN",
@@ -208,7 +208,7 @@ TEST_F(Drawing, MoneyCabinetOrderInPlayAndOnTheMachineChoiceScreen) {
   Machine.ReflectionsOn = 0;
   Machine.PanelVariant = 0;
   HasMoneyTrayMesh = 0;
-  const Events menu = {"ttf:COUNT2",
+  const Events menu = {"W:identity", "M:1.00,1.00,1.00,1.00", "ttf:COUNT2",
                        "L:grey", "lighting",
                        "T0:SCHEIBEN",
                        Cell(0.5f, 0.5f, 0, 0.5f), "D:SCHEIBE",

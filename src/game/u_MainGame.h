@@ -98,7 +98,7 @@ class TMainGame {
   void PlaceCamera();
   void ApplyCameraSettings();
 
-  // The likelihood calculation (u_MainGame_frames.cpp).
+  // The likelihood calculation (u_MainGame_frames.cpp), whose frame is above.
   void LikelihoodSample();
   void LikelihoodSetupClicks();
 

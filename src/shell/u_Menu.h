@@ -44,11 +44,11 @@ class TMenu {
   D3DCOLOR ItemColour(uint8_t Line);  // alpha 0
   void DrawLines();
   void DrawHintLines();
+  void DrawFps();
 
   // Hover and clicks of the menu lines.
   void UpdateLineHover();
   void HandleLineClick();
-  void DrawFps();
 };
 
 inline TMenu* Menu = nullptr;

@@ -1,8 +1,5 @@
-// Menu routines the game frames call, filled in by their units.
-#include "shell/u_Menu.h"
+// Menu routines the screens call, filled in by their units.
+#include "shell/u_MenuText.h"
 
-void TMenu::DrawLines() {}        // seam
-void TMenu::DrawHintLines() {}    // seam
-void TMenu::UpdateLineHover() {}  // seam
-void TMenu::HandleLineClick() {}  // seam
-void TMenu::DrawFps() {}          // seam
+void TMenuText::ShowScreenBackground() {}  // seam
+void TMenuText::ShowHints() {}  // seam
