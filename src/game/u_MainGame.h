@@ -44,6 +44,8 @@ class TMainGame {
   void DrawGoldLamps();
   void DrawRiskRowLamps();
   void DrawRiskLadder();
+  void DrawLadderCountdown();
+  void DrawLadderChaser();
 
   // Cabinet parts and coins (u_MainGame_cabinet.cpp).
   void DrawRoom();
