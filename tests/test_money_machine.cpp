@@ -268,6 +268,23 @@ TEST_F(MoneyMachine, ForcedListRulesForTheReSpunDiscACompetitionAndBadLines) {
   }
 }
 
+TEST_F(MoneyMachine, APressDuringTheOfferReSpinsDiscZero) {
+  Load("M4DISC3");
+  Machine.Credit = Machine.CreditTarget = 500;
+  PathTo(50);
+  ASSERT_EQ(Machine.ButtonLit[0], 1);
+  for (int n = 0; n < 20; ++n) Frame();
+  EXPECT_EQ(Machine.GameState, 50);
+  Machine.HoverFlags[0] = 1;  // the lit play button of disc 0 is clicked
+  Mouse.LeftClicked = 1;
+  Frame();
+  Machine.HoverFlags[0] = 0;
+  EXPECT_EQ(Machine.GameState, 60);
+  EXPECT_EQ(Machine.ReelRunning[0], 1);
+  EXPECT_EQ(Machine.ButtonLit[0], 0);
+  EXPECT_EQ(States(PathTo(100)), (std::vector<int>{60, 70, 74, 76, 80, 90}));
+}
+
 TEST_F(MoneyMachine, NoAutomaticReSpinWhenDiscZeroShowsA97) {
   Load("M4DISC3");
   for (const char* l : {"500", "0", "", "", "030000"}) forced.Add(l);

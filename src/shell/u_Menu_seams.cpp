@@ -1,5 +1,5 @@
-// Menu routines the game frames call, filled in by their units.
-#include "shell/u_Menu.h"
+// Menu routines the screens call, filled in by their units.
+#include "shell/u_MenuText.h"
 
-void TMenu::UpdateLineHover() {}  // seam
-void TMenu::HandleLineClick() {}  // seam
+void TMenuText::ShowScreenBackground() {}  // seam
+void TMenuText::ShowHints() {}  // seam
