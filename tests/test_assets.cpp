@@ -136,14 +136,16 @@ class Assets : public ::testing::Test {
     for (int i = 0; i < MachineList->Count(); ++i)
       if ((*MachineList)[i] == name + ".txt") MachineIndex = static_cast<uint8_t>(i);
     Machine.IsReelMachine = name == "FULL" || name == "BARE" ? 1 : 0;
-    TextureMipLevels[0] = 1;
-    TextureMipLevels[1] = 1;
+    // Distinct counts, so a texture loaded with the other count shows.
+    TextureMipLevels[0] = 3;
+    TextureMipLevels[1] = 2;
     Extra.TextureCount = name.compare(0, 5, "MONEY") == 0 ? 1 : 0;
     Extra.MeshCount = name == "MONEY" ? 2 : name == "MONEY2" ? 1 : 0;
     game.LoadMachineAssets(textures, meshes);
   }
 
   static int W(const TKXTexture& t) { return t.Texture ? t.Width : -1; }
+  static int Levels(const TKXTexture& t) { return t.Texture ? static_cast<int>(t.Texture->GetLevelCount()) : -1; }
   // The tag of the mesh file a model slot holds (-1: none or not loaded).
   static int Tag(const TKXModel* m) {
     return m && m->Loaded ? static_cast<int>(std::lround(m->BoxCorners[0].x)) : -1;
@@ -169,6 +171,11 @@ TEST_F(Assets, ReelMachineWithItsOwnSetTakesEveryOwnFileWithItsFlags) {
   EXPECT_EQ(W(t.RLichter), 70);
   EXPECT_EQ(W(t.Back), 72);
   EXPECT_EQ(W(t.Room), 74);
+  // The sphere maps take one level, the reel band the disc count, the rest the machine count.
+  EXPECT_EQ(Levels(t.Sphere), 1);
+  EXPECT_EQ(Levels(t.Sphere2), 1);
+  EXPECT_EQ(Levels(t.Scheiben), 2);
+  for (const TKXTexture* x : {&t.Glas, &t.Lichter, &t.RLichter, &t.Back, &t.Room}) EXPECT_EQ(Levels(*x), 3);
   EXPECT_EQ(Machine.GlassAlphaVariant, 0);
   EXPECT_EQ(Machine.LightsAlphaVariant, 1);
   EXPECT_EQ(Machine.RiskLightsAlphaVariant, 0);
@@ -255,6 +262,10 @@ TEST_F(Assets, MoneyCabinetLoadsItsOwnRulesFlagsAndExtras) {
   EXPECT_EQ(W(t.Sphere), 50);
   EXPECT_EQ(W(t.Sphere2), 62) << "SPHERE2 is not loaded on the money cabinet";
   EXPECT_EQ(W(t.Glas), 53);
+  EXPECT_EQ(Levels(t.Sphere), 1);
+  EXPECT_EQ(Levels(t.Scheiben), 2);
+  for (const TKXTexture* x : std::initializer_list<const TKXTexture*>{&t.Glas, &t.Lichter, &t.RLichter, &t.Back, &t.Room, &Extra.Texture})
+    EXPECT_EQ(Levels(*x), 3);
   EXPECT_EQ(Machine.GlassAlphaVariant, 1) << "always the alpha glass";
   EXPECT_EQ(W(t.Lichter), 54);
   EXPECT_EQ(Machine.LightsAlphaVariant, 0);

@@ -82,7 +82,7 @@ class Drawing : public ::testing::Test {
   Events Run() {
     scene.Clear();
     game.DrawMachine();
-    return scene.Events();
+    return scene.Events(true);
   }
   MachineScene scene;
   TMainGame game;
@@ -92,12 +92,22 @@ class Drawing : public ::testing::Test {
 
 TEST_F(Drawing, ReelCabinetOrderInPlay) {
   ReelMachine();
-  const Events want = {"ttf:COUNT2",
+  const Events want = {"W:identity", "M:1.00,1.00,1.00,1.00", "ttf:COUNT2",
                        "T0:SCHEIBEN", "L:full", "lighting",
                        Cell(63.0f / 64, 51.0f / 512, 0, 0), "D:SPWALZE",
                        Cell(63.0f / 64, 51.0f / 512, 0, 51.0f / 512), "D:SPWALZE",
                        Cell(63.0f / 64, 51.0f / 512, 0, 102.0f / 512), "D:SPWALZE",
                        "L:scene", "T0:LICHTER",
+                       // risk and bet buttons, jackpot lamp, nudge controls
+                       Cell(0.1875f, 0.1875f, 199.0f / 512, 415.0f / 512), "D:RISIKO",
+                       Cell(0.1864063f, 0.1864063f, 0.0025f, 0.2564063f), "D:RISIKO",
+                       Cell(0.08289062f, 0.06140625f, 0.8950781f, 0.2446875f), "D:JACKPOT",
+                       Cell(0.1875f, 0.1875f, 230.0f / 512, 1.0f / 512), "D:ENDNUDGE",
+                       Cell(0.08289062f, 0.08289062f, 0.8950781f, 0.0025f), "D:SMALL2",
+                       Cell(0.08289062f, 0.08289062f, 0.8950781f, 0.0025f), "D:SMALL2",
+                       Cell(0.1864063f, 0.1864063f, 0.4497656f, 0.6196875f),
+                       Cell(0.1864063f, 0.1864063f, 0.4497656f, 0.6196875f),
+                       Cell(0.1864063f, 0.1864063f, 0.4497656f, 0.6196875f),
                        "L:grey",
                        "L:scene",
                        "ttf:DISABLE",
@@ -108,6 +118,7 @@ TEST_F(Drawing, ReelCabinetOrderInPlay) {
                        "sphere:off", "T1:SPHERE2", "sphere:on",
                        "D:GLAS",
                        "ttf:COUNT2",
+                       Cell(19.0f / 1024, 19.0f / 1024, 946.0f / 1024, 1.0f / 1024), "D:MUNZAEIN",
                        "T0:RLICHTER",
                        "T0:LICHTER", Cell(0.2176563f, 0.2176563f, 0.4478125f, 0.0025f),
                        "L:grey", "D:PLAYCOIN", Cell(0.2176563f, 0.2176563f, 0.6704688f, 0.0025f), "D:COIN", "D:COIN",
@@ -125,12 +136,19 @@ TEST_F(Drawing, ReelCabinetInTheMenuHasNoRoomAndStaysInGreyLight) {
   Machine.HasRiskLadder = 0;
   ProgramPhase = PhaseMenu;
   CurrentScreen = 49;
-  const Events want = {"ttf:COUNT2",
+  const Events want = {"W:identity", "M:1.00,1.00,1.00,1.00", "ttf:COUNT2",
                        "T0:SCHEIBEN", "L:full", "lighting",
                        Cell(63.0f / 64, 51.0f / 512, 0, 0), "D:SPWALZE",
                        Cell(63.0f / 64, 51.0f / 512, 0, 51.0f / 512), "D:SPWALZE",
                        Cell(63.0f / 64, 51.0f / 512, 0, 102.0f / 512), "D:SPWALZE",
                        "L:grey", "T0:LICHTER",
+                       Cell(0.08289062f, 0.06140625f, 0.8950781f, 0.2446875f), "D:JACKPOT",
+                       Cell(0.1875f, 0.1875f, 230.0f / 512, 1.0f / 512), "D:ENDNUDGE",
+                       Cell(0.08289062f, 0.08289062f, 0.8950781f, 0.0025f), "D:SMALL2",
+                       Cell(0.08289062f, 0.08289062f, 0.8950781f, 0.0025f), "D:SMALL2",
+                       Cell(0.1864063f, 0.1864063f, 0.4497656f, 0.6196875f),
+                       Cell(0.1864063f, 0.1864063f, 0.4497656f, 0.6196875f),
+                       Cell(0.1864063f, 0.1864063f, 0.4497656f, 0.6196875f),
                        "L:grey",
                        "ttf:DISABLE",
                        "L:grey", "T0:BACK", "D:RUCKWAND",
@@ -144,7 +162,7 @@ TEST_F(Drawing, ReelCabinetInTheMenuHasNoRoomAndStaysInGreyLight) {
 
 TEST_F(Drawing, MoneyCabinetOrderInPlayAndOnTheMachineChoiceScreen) {
   MoneyMachine();
-  const Events play = {"ttf:COUNT2",
+  const Events play = {"W:identity", "M:1.00,1.00,1.00,1.00", "ttf:COUNT2",
                        "L:scene", "lighting",
                        "T0:LICHTER",
                        "T0:SCHEIBEN",
@@ -152,6 +170,13 @@ TEST_F(Drawing, MoneyCabinetOrderInPlayAndOnTheMachineChoiceScreen) {
                        Cell(0.5f, 0.5f, 0, 0), "D:SCHEIBE",
                        Cell(0.5f, 0.5f, 0.5f, 0), "D:SCHEIBE",
                        "T0:LICHTER",
+                       // risk and extra buttons, lamp field
+                       Cell(0.1875f, 0.1875f, 1.0f / 512, 415.0f / 512), "D:RISIKO",
+                       Cell(0.1875f, 0.1875f, 199.0f / 512, 415.0f / 512), "D:RISIKO",
+                       Cell(54.0f / 512, 54.0f / 512, 122.0f / 512, 1.0f / 512), "D:SMALL0",
+                       Cell(54.0f / 512, 54.0f / 512, 176.0f / 512, 1.0f / 512), "D:SMALL0",
+                       Cell(54.0f / 512, 54.0f / 512, 230.0f / 512, 1.0f / 512), "D:SMALL0",
+                       Cell(54.0f / 512, 54.0f / 512, 284.0f / 512, 1.0f / 512), "D:SMALL0",
                        "T0:GLAS",
                        Cell(86.0f / 512, 1, 265.0f / 512, 0), "D:ENDNUDGE",
                        Cell(86.0f / 512, 1, 351.0f / 512, 0), "D:ENDNUDGE",
@@ -162,7 +187,13 @@ TEST_F(Drawing, MoneyCabinetOrderInPlayAndOnTheMachineChoiceScreen) {
                        "sphere:off",
                        "T0:BACK", "D:RUCKWAND", "T0:GLAS", "D:GLAS",
                        "ttf:COUNT2",
+                       Cell(19.0f / 1024, 19.0f / 1024, 946.0f / 1024, 1.0f / 1024), "D:MUNZAEIN",
                        "T0:RLICHTER",
+                       Cell(54.0f / 512, 54.0f / 512, 417.0f / 512, 1.0f / 512), "D:COIN",
+                       Cell(0, 0, 0, 0), "D:ZRISIKO", Cell(0, 0, 0, 0), "D:ZRISIKO",
+                       Cell(0, 0, 0, 0), "D:ZRISIKO", Cell(0, 0, 0, 0), "D:ZRISIKO",
+                       Cell(0, 0, 0, 0), "D:ZRISIKO", Cell(0, 0, 0, 0), "D:ZRISIKO",
+                       Cell(0, 0, 0, 0), "D:ZRISIKO", Cell(0, 0, 0, 0), "D:ZRISIKO",
                        "T0:ROOM",
                        "ttf:DISABLE",
                        "T0:SHOWN", "D:ROOM"};
@@ -177,19 +208,28 @@ TEST_F(Drawing, MoneyCabinetOrderInPlayAndOnTheMachineChoiceScreen) {
   Machine.ReflectionsOn = 0;
   Machine.PanelVariant = 0;
   HasMoneyTrayMesh = 0;
-  const Events menu = {"ttf:COUNT2",
+  const Events menu = {"W:identity", "M:1.00,1.00,1.00,1.00", "ttf:COUNT2",
                        "L:grey", "lighting",
                        "T0:SCHEIBEN",
                        Cell(0.5f, 0.5f, 0, 0.5f), "D:SCHEIBE",
                        Cell(0.5f, 0.5f, 0, 0), "D:SCHEIBE",
                        Cell(0.5f, 0.5f, 0.5f, 0), "D:SCHEIBE",
                        "T0:LICHTER",
+                       // risk and extra buttons, lamp field
+                       Cell(0.1875f, 0.1875f, 1.0f / 512, 415.0f / 512), "D:RISIKO",
+                       Cell(0.1875f, 0.1875f, 199.0f / 512, 415.0f / 512), "D:RISIKO",
+                       Cell(54.0f / 512, 54.0f / 512, 122.0f / 512, 1.0f / 512), "D:SMALL0",
+                       Cell(54.0f / 512, 54.0f / 512, 176.0f / 512, 1.0f / 512), "D:SMALL0",
+                       Cell(54.0f / 512, 54.0f / 512, 230.0f / 512, 1.0f / 512), "D:SMALL0",
+                       Cell(54.0f / 512, 54.0f / 512, 284.0f / 512, 1.0f / 512), "D:SMALL0",
                        "T0:GLAS",
                        "ttf:DISABLE",
                        "D:EINWURF", "D:CASHOUT", "D:AUTOMAT",
                        "T0:BACK", "D:RUCKWAND", "T0:GLAS", "D:GLAS",
                        "ttf:COUNT2",
+                       Cell(19.0f / 1024, 19.0f / 1024, 946.0f / 1024, 1.0f / 1024), "D:MUNZAEIN",
                        "T0:RLICHTER",
+                       Cell(54.0f / 512, 54.0f / 512, 417.0f / 512, 1.0f / 512), "D:COIN",
                        "ttf:DISABLE"};
   EXPECT_EQ(Run(), menu);
 }

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "datagen/machine_source.h"
+#include "framework/u_music.h"
 #include "game/u_MainGame.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "shell/u_MenuText.h"
 #include "shell/u_Variables.h"
+#include "support/audio_fixtures.h"
 
 namespace {
 
@@ -264,6 +266,23 @@ TEST_F(MoneyMachine, ForcedListRulesForTheReSpunDiscACompetitionAndBadLines) {
       }
     }
   }
+}
+
+TEST_F(MoneyMachine, APressDuringTheOfferReSpinsDiscZero) {
+  Load("M4DISC3");
+  Machine.Credit = Machine.CreditTarget = 500;
+  PathTo(50);
+  ASSERT_EQ(Machine.ButtonLit[0], 1);
+  for (int n = 0; n < 20; ++n) Frame();
+  EXPECT_EQ(Machine.GameState, 50);
+  Machine.HoverFlags[0] = 1;  // the lit play button of disc 0 is clicked
+  Mouse.LeftClicked = 1;
+  Frame();
+  Machine.HoverFlags[0] = 0;
+  EXPECT_EQ(Machine.GameState, 60);
+  EXPECT_EQ(Machine.ReelRunning[0], 1);
+  EXPECT_EQ(Machine.ButtonLit[0], 0);
+  EXPECT_EQ(States(PathTo(100)), (std::vector<int>{60, 70, 74, 76, 80, 90}));
 }
 
 TEST_F(MoneyMachine, NoAutomaticReSpinWhenDiscZeroShowsA97) {
@@ -632,6 +651,45 @@ TEST_F(MoneyMachine, TheBooksOfAThousandPlayedGamesBalance) {
     ASSERT_EQ(games, 1000);
     EXPECT_EQ(Machine.Credit + paidOut, start + coins - bets + wins);
     EXPECT_EQ(bets, 1000 * Machine.CostPerGame);
+  }
+}
+
+
+// The machine's running sounds loop while a game is played, the disc sound ends with the
+// last stop, the machine switches off when the credit no longer covers a game; the
+// simulation plays none of them.
+TEST_F(MoneyMachine, RunningSoundsInPlayAndNoneInTheSimulation) {
+  if (!kktest::AudioAvailable()) GTEST_SKIP() << "no OpenAL device";
+  TKXMusicEngine engine;
+  ASSERT_EQ(engine.Initialize(nullptr, 128, DMUS_APATH_DYNAMIC_STEREO), plat::S_OK);
+  const kktest::Bytes wav = kktest::SineWave(0.05);
+  for (int slot = 1; slot <= 30; ++slot)
+    ASSERT_EQ(engine.LoadSoundFromStream(wav, static_cast<int>(wav.size()), false, slot), plat::S_OK);
+  for (uint8_t phase : {PhasePlay, PhaseSimulation}) {
+    SCOPED_TRACE(int(phase));
+    Load("M7DISC1", phase);
+    MusicEngine = &engine;
+    SoundsOn = 1;
+    Machine.Credit = Machine.CreditTarget = Machine.CostPerGame;  // one game's worth
+    for (const char* l : {"0", "0", "", "", "000500"}) forced.Add(l);  // the middle disc on a 6: no win
+    Machine.ForcedActive = 1;
+    bool machineRan = false, discsRan = false, discsAfterStop = false;
+    for (int n = 0; n < 3000 && !(phase == PhasePlay && Machine.GameState == 10 && machineRan); ++n) {
+      Frame();
+      machineRan = machineRan || engine.IsSoundPlaying(12);
+      if (Machine.GameState >= 30 && Machine.GameState < 100) discsRan = discsRan || engine.IsSoundPlaying(9);
+      if (Machine.GameState >= 100) discsAfterStop = discsAfterStop || engine.IsSoundPlaying(9);
+    }
+    EXPECT_EQ(machineRan, phase == PhasePlay);
+    EXPECT_EQ(discsRan, phase == PhasePlay);
+    EXPECT_FALSE(discsAfterStop);
+    if (phase == PhasePlay) {
+      EXPECT_LT(Machine.Credit, Machine.CostPerGame);
+      EXPECT_FALSE(engine.IsSoundPlaying(12)) << "the machine switches off";
+    }
+    engine.StopSound(0);
+    MusicEngine = nullptr;
+    SoundsOn = 0;
   }
 }
 

@@ -418,7 +418,9 @@ bool TKXModel::RayHitTest(bool Precise, const TPickRay& Ray, int32_t ObjectIndex
     if (ObjectIndex < 0) {
       TransformCorners(BoxCorners, Matrix, corners);
     } else {
-      // The object's own box placed by its current world matrix.
+      // The object's own box placed by its current world matrix. Deliberately not the
+      // build-time box (already in model space, so its world matrix would place it twice):
+      // LocalBoxCorners is the box around the object's vertices in its own space.
       const TKXSingleObject& o = *Objects[size_t(ObjectIndex)];
       TransformCorners(o.LocalBoxCorners, o.WorldMatrix, corners);
     }

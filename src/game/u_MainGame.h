@@ -44,6 +44,8 @@ class TMainGame {
   void DrawGoldLamps();
   void DrawRiskRowLamps();
   void DrawRiskLadder();
+  void DrawLadderCountdown();
+  void DrawLadderChaser();
 
   // Cabinet parts and coins (u_MainGame_cabinet.cpp).
   void DrawRoom();
@@ -96,11 +98,11 @@ class TMainGame {
   void PlaceCamera();
   void ApplyCameraSettings();
 
-  // The likelihood calculation (u_MainGame_frames.cpp).
+  // The likelihood calculation (u_MainGame_frames.cpp), whose frame is above.
   void LikelihoodSample();
   void LikelihoodSetupClicks();
 
-  // Called by the frames; its owner fills it in.
+  // Reel machine (u_MainGame_reel.cpp): one step of the game of the reel machines per frame.
   void UpdateReelMachine();
 
   // Machine choice (u_MainGame_machine.cpp): the selected machine's preset list, its

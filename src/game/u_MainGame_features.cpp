@@ -15,6 +15,17 @@ namespace money {
 bool InSimulation() { return ProgramPhase == PhaseSimulation; }
 bool TimerOut() { return FrameTick > Machine.StateTimer; }
 void TimerIn(uint32_t Ms) { Machine.StateTimer = FrameTick + Ms; }
+void TimerInPlay(uint32_t Ms) {
+  if (!InSimulation()) TimerIn(Ms);
+}
+
+void Toggles() {
+  MainGame->ToggleAutoStop();
+  MainGame->ToggleAutoRisk();
+}
+void Payout(bool Pay) {
+  if (!InSimulation()) MainGame->RequestPayout(Pay);
+}
 
 void Play(int Slot) {
   if (SoundsOn && MusicEngine) MusicEngine->PlaySound(DMUS_SEGF_DEFAULT | DMUS_SEGF_SECONDARY, Slot);
@@ -22,9 +33,11 @@ void Play(int Slot) {
 void Stop(int Slot) {
   if (SoundsOn && MusicEngine) MusicEngine->StopSound(Slot);
 }
+void SetEndless(int Slot) {
+  if (SoundsOn && MusicEngine) MusicEngine->SetSoundRepeats(999999999, Slot);
+}
 void Loop(int Slot) {
-  if (!SoundsOn || !MusicEngine) return;
-  MusicEngine->SetSoundRepeats(999999999, Slot);
+  SetEndless(Slot);
   Play(Slot);
 }
 bool Playing(int Slot) { return MusicEngine && MusicEngine->IsSoundPlaying(Slot); }

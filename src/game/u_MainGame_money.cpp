@@ -19,20 +19,6 @@ constexpr int kSlotDiscsRunning = 9;
 constexpr int kSlotMachineRunning = 12;
 constexpr int kSlotDiscStart = 17;
 
-void Toggles() {
-  MainGame->ToggleAutoStop();
-  MainGame->ToggleAutoRisk();
-}
-
-void Payout(bool Pay) {
-  if (!InSimulation()) MainGame->RequestPayout(Pay);
-}
-
-// StateTimer := T + Ms, except in the simulation where the timer keeps its old value.
-void TimerInPlay(uint32_t Ms) {
-  if (!InSimulation()) TimerIn(Ms);
-}
-
 // Draws the bounce of disc record r anew for its next stop.
 void DrawBounce(int r) {
   TReelBounce& b = ReelBounce[r];
@@ -80,8 +66,9 @@ void StartGame() {
   TMachineState& M = Machine;
   const bool sim = InSimulation();
   if (!sim && !Playing(kSlotMachineRunning)) {
-    Loop(kSlotMachineRunning);
+    SetEndless(kSlotMachineRunning);
     Play(kSlotDiscStart);
+    Play(kSlotMachineRunning);
   }
   if (M.WaitOption == 0) M.CoinsAccepted = 0;
   M.SpinAngle = 0;

@@ -12,10 +12,16 @@ bool InSimulation();
 bool TimerOut();
 // StateTimer := T + Ms.
 void TimerIn(uint32_t Ms);
+// The same outside the simulation; there the timer keeps its old value.
+void TimerInPlay(uint32_t Ms);
+// The auto-stop and auto-risk toggles, and the payout request outside the simulation.
+void Toggles();
+void Payout(bool Pay);
 // The machine's sound slots, played and stopped only while sounds are on.
 void Play(int Slot);
 void Stop(int Slot);
-void Loop(int Slot);  // endless repeats, then play
+void SetEndless(int Slot);  // endless repeats
+void Loop(int Slot);       // endless repeats, then play
 bool Playing(int Slot);
 // A left or right click latch of this frame.
 bool Clicked();

@@ -20,19 +20,6 @@ constexpr int kSlotSwitchedOff = 16;
 constexpr int kSlotRiskTone = 18;
 constexpr int kSlotCollectTone = 19;
 
-void Toggles() {
-  MainGame->ToggleAutoStop();
-  MainGame->ToggleAutoRisk();
-}
-
-void Payout(bool Pay) {
-  if (!InSimulation()) MainGame->RequestPayout(Pay);
-}
-
-void TimerInPlay(uint32_t Ms) {
-  if (!InSimulation()) TimerIn(Ms);
-}
-
 bool AtLadderTop(int Pos) {
   return Pos == Machine.LadderLampCount / 2 + 1 || Pos == Machine.LadderLampCount + 1;
 }

@@ -46,6 +46,9 @@ inline void StopMachineSounds() {
 // "$" + whole units + "." + two cent digits; a negative amount gets "-" in front.
 std::string MoneyText(int64_t Cents);
 
+// The simulation's money text: "-" for a loss, whole units, ".", two cent digits.
+std::string SimulationMoneyText(int64_t Cents);
+
 inline float FrameSeconds() { return Engine ? Engine->FrameDelta : 0.0f; }
 
 }  // namespace play

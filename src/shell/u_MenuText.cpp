@@ -1,13 +1,5 @@
 #include "shell/u_MenuText.h"
 
-// Filled in with the screens and their texts.
-void TMenuText::BuildScreen(bool ScreenChanged) {}
-
-// The other value texts come with the option screens; id 102 is the machine file.
-void TMenuText::GetValueText(uint8_t Id, std::string& S) {
-  S.clear();
-  switch (Id) {
-    case 102: ReadMachineFile(S); break;
-    default: break;
-  }
-}
+// The screens are built in u_MenuText_screens.cpp, clicked lines applied in
+// u_MenuText_apply.cpp, value texts given in u_MenuText_values.cpp and the machine
+// file read in u_MenuText_machinefile.cpp.

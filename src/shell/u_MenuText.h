@@ -9,10 +9,22 @@ class StringList;
 
 class TMenuText {
  public:
+  // Builds screen CurrentScreen: texts, layout, preset values and the side effects of
+  // entering it (u_MenuText_screens.cpp). ScreenChanged clears and refills the hints.
   void BuildScreen(bool ScreenChanged);
 
-  // The value text of a menu option by id; S is emptied first. Id 102 reads the
-  // selected machine's definition file into the machine record and gives its title.
+  // What a click on menu line Line (1..25) of the current screen means, after the
+  // click stepped its value (u_MenuText_apply.cpp).
+  void ApplyLine(uint8_t Line);
+
+  // The screen's background picture and the hint texts of the hovered line.
+  void ShowScreenBackground();
+  void ShowHints();
+
+  // The value text of a menu option by id; S is emptied first. Id 98 fills the menu
+  // lines with the language list, 101 with the current information page; 102 reads
+  // the selected machine's definition file into the machine record and gives its
+  // title; 103 is the machine's hiscore line (u_MenuText_values.cpp).
   void GetValueText(uint8_t Id, std::string& S);
 
   // The machine definition file (value text 102): "Machines\" + the entry MachineIndex
@@ -28,3 +40,12 @@ inline TMenuText* MenuText = nullptr;
 
 // The message of the last error of the machine file reader; empty after a good read.
 inline std::string MachineFileError;
+
+// The information pages: the screen whose file is shown (10 program, 11 manual,
+// 12 credits) and the 0-based page of it.
+inline uint8_t InfoFile = 0;
+inline uint8_t InfoPage = 0;
+
+// The lines of an information file, already read and deciphered, as page InfoPage
+// into menu lines 5 to 12 (value text 101 after the file is found).
+void ShowInfoPage(const plat::StringList& List);

@@ -1,5 +1,6 @@
 #include "support/machine_trace.h"
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -42,6 +43,37 @@ std::vector<float> Numbers(const std::string& line, int skip) {
 }
 
 bool Starts(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
+
+// The n comma-separated numbers after key in a trace line, e.g. "dir(" -> x, y, z.
+std::vector<float> Triple(const std::string& line, const std::string& key, int n) {
+  std::vector<float> v;
+  size_t at = line.find(key);
+  if (at == std::string::npos) return std::vector<float>(size_t(n), -999.0f);
+  at += key.size();
+  for (int i = 0; i < n; ++i) {
+    size_t used = 0;
+    v.push_back(std::stof(line.substr(at), &used));
+    at += used + 1;  // the comma or the closing bracket
+  }
+  return v;
+}
+
+bool SameDirection(const std::vector<float>& d, float x, float y, float z) {
+  const float a = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), b = std::sqrt(x * x + y * y + z * z);
+  if (a == 0 || b == 0) return false;
+  return std::fabs(d[0] / a - x / b) < 1e-4f && std::fabs(d[1] / a - y / b) < 1e-4f && std::fabs(d[2] / a - z / b) < 1e-4f;
+}
+
+// The three lights of the machine drawing told apart by diffuse, ambient and direction.
+std::string LightEvent(const std::string& l) {
+  const auto diffuse = Triple(l, "diffuse(", 3), ambient = Triple(l, "ambient(", 3), dir = Triple(l, "dir(", 3);
+  auto all = [](const std::vector<float>& c, float v) { return c[0] == v && c[1] == v && c[2] == v; };
+  const bool fixedDir = SameDirection(dir, 2.3f, -45.9f, 30.2f);
+  if (all(diffuse, 1.0f) && all(ambient, 1.0f) && fixedDir) return "L:full";
+  if (all(diffuse, 1.0f) && all(ambient, 0.5f) && fixedDir) return "L:grey";
+  if (all(diffuse, 0.8f) && all(ambient, 0.3f) && SameDirection(dir, 0.5f, -1, 1)) return "L:scene";
+  return "L:other";
+}
 
 uint32_t IdAfter(const std::string& s, const std::string& tag) {
   const size_t at = s.find(tag);
@@ -111,17 +143,26 @@ void MachineScene::Put(TKXModel*& slot, const std::string& name, const dg::Mesh&
 
 void MachineScene::Clear() { rec.device->ClearTrace(); }
 
-std::vector<std::string> MachineScene::Events() const {
+std::vector<std::string> MachineScene::Events(bool frameStart) const {
   std::vector<std::string> ev;
   uint32_t vb = 0;
+  bool drawn = false;  // the world matrix and material are events only before the first draw
   for (const std::string& l : rec.device->Trace()) {
     if (Starts(l, "SetTexture ")) {
       const auto it = texNames_.find(IdAfter(l, "tex#"));
       if (it != texNames_.end()) ev.push_back("T" + l.substr(11, 1) + ":" + it->second);
     } else if (Starts(l, "SetLight 0 ")) {
-      const size_t a = l.find("ambient(");
-      const float amb = std::stof(l.substr(a + 8));
-      ev.push_back(amb == 1.0f ? "L:full" : amb == 0.5f ? "L:grey" : amb == 0.3f ? "L:scene" : "L:other");
+      ev.push_back(LightEvent(l));
+    } else if (Starts(l, "SetMaterial ") && frameStart && !drawn) {
+      const std::vector<float> d = Triple(l, "diffuse(", 4);
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "M:%.2f,%.2f,%.2f,%.2f", d[0], d[1], d[2], d[3]);
+      ev.push_back(buf);
+    } else if (Starts(l, "SetTransform WORLD ") && frameStart && !drawn) {
+      const auto m = Numbers(l, 2);
+      bool identity = true;
+      for (int i = 0; i < 16; ++i) identity = identity && m[size_t(i)] == (i % 5 == 0 ? 1.0f : 0.0f);
+      if (identity) ev.push_back("W:identity");
     } else if (l == "SetRenderState LIGHTING 1") {
       ev.push_back("lighting");
     } else if (Starts(l, "SetTextureStageState 0 TEXTURETRANSFORMFLAGS ")) {
@@ -137,6 +178,7 @@ std::vector<std::string> MachineScene::Events() const {
     } else if (Starts(l, "SetStreamSource 0 ")) {
       vb = IdAfter(l, "vb#");
     } else if (Starts(l, "DrawIndexedPrimitive ")) {
+      drawn = true;
       const auto it = vbNames_.find(vb);
       if (it != vbNames_.end()) ev.push_back("D:" + it->second);
     }

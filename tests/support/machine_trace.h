@@ -28,13 +28,17 @@ class MachineScene {
 
   // The trace since the last Clear as events:
   //   "T0:<texture>", "T1:<texture>"   a texture bound (only the named ones)
-  //   "L:full", "L:grey", "L:scene"     light 0 set up (scene: SceneLight as the scene sets it)
+  //   "L:full", "L:grey", "L:scene"     light 0 set up, told by diffuse, ambient and direction
+  //                                     (scene: SceneLight as the scene sets it; else "L:other")
+  // With frameStart, also the state a frame sets before its first draw:
+  //   "M:r,g,b,a"                       a material set (its diffuse colour)
+  //   "W:identity"                      the world matrix set to the identity
   //   "lighting"                        lighting switched on
   //   "ttf:COUNT2", "ttf:DISABLE"       stage-0 texture transform flags
   //   "sphere:on", "sphere:off"         stage 1 switched to the sphere map and off
   //   "C:su,sv,ou,ov"                   stage-0 atlas cell (4 decimals)
   //   "D:<model>"                       a draw of a named model
-  std::vector<std::string> Events() const;
+  std::vector<std::string> Events(bool frameStart = false) const;
 
   struct Draw {
     std::string model;

@@ -57,6 +57,7 @@ PlayRig::PlayRig() {
   Engine->SpriteEngine = new TKXSpriteEngine;
   Engine->SpriteEngine->Attach(scene.rec.device);
   Camera = new TCamera;
+  Effects = new TEffects;
   game.InitDefaults();
 }
 
@@ -66,6 +67,8 @@ PlayRig::~PlayRig() {
   SoundsOn = 0;
   delete Camera;
   Camera = nullptr;
+  delete Effects;
+  Effects = nullptr;
   delete Machine.ForcedResults;
   Machine.ForcedResults = nullptr;
   plat::ResetInputState();
