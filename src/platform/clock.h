@@ -5,7 +5,8 @@
 // wait that only waits for a window timer jumps to the timer's due time. The mode is set
 // by the environment variable KK_FIXED_STEP_MS=N (N > 0) at the first query, or by
 // SetFixedStep. With KK_FRAME_COUNTER_FILE set, every Present also counts up a 64-bit
-// counter mapped from that file, which scripted test sessions watch from outside.
+// counter mapped from that file, which scripted test sessions watch from outside; the
+// file's second word, when not 0, holds the game after the frame of that number.
 #pragma once
 #include <cstdint>
 
@@ -30,5 +31,21 @@ void ClockFramePresented();
 
 // Milliseconds of the clock as a 64-bit value (no wrap); the base of GetTickCount.
 uint64_t ClockMs();
+
+// Holds presented frames to the display's refresh period where the driver does not wait
+// for the refresh itself (software rasterisers, virtual displays): called right after each
+// buffer swap, it sleeps until one period after the previous frame was due. A frame that
+// comes late starts a new cadence instead of being followed by a burst. On the fixed-step
+// clock it never waits, so test runs go flat out.
+class FramePacer {
+ public:
+  // RefreshHz 0 (unknown) counts as 60.
+  void FramePresented(uint32_t RefreshHz);
+  // Forgets the cadence (after a mode change).
+  void Reset() { due_ = 0; }
+
+ private:
+  uint64_t due_ = 0;  // monotonic ns at which the next frame is due
+};
 
 }  // namespace plat
