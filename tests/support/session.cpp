@@ -234,7 +234,9 @@ bool Session::Start(std::chrono::seconds Timeout) {
                                   "KK_FRAME_COUNTER_FILE=" + (root_ / "frames").string()};
   env.insert(env.end(), opt_.env.begin(), opt_.env.end());
   const std::string exe = (BinDir() / fs::path(KK_GAME_EXE).filename()).string();
-  game_ = Spawn({exe}, ChildEnv(env), (root_ / "game.out").string(), (root_ / "game.err").string());
+  std::vector<std::string> command = {exe};
+  command.insert(command.end(), opt_.args.begin(), opt_.args.end());
+  game_ = Spawn(command, ChildEnv(env), (root_ / "game.out").string(), (root_ / "game.err").string());
   if (game_ <= 0) return error_ = "the game did not start", false;
   exitCode_ = -3;
   if (!FindWindow(Timeout)) {

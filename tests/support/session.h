@@ -99,6 +99,8 @@ struct SessionOptions {
   std::vector<std::pair<std::string, std::string>> files;
   // Paths relative to DATAS removed from the copy before the start.
   std::vector<std::string> remove;
+  // Command-line parameters of the game.
+  std::vector<std::string> args;
 };
 
 class Session {
