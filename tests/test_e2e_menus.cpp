@@ -58,7 +58,8 @@ kktest::Shot Escape(kktest::Session& s, const std::string& name) {
 }
 
 TEST(EndToEndMenus, EveryMenuScreenByMouseTheMachineIn3DAndQuittingThroughTheExitPictures) {
-  kktest::Session s({.name = "menus_walk", .stepped = true});
+  kktest::Session s(
+      {.name = "menus_walk", .stepped = true, .files = {{"FIRSTINT.CFG", kktest::EnglishSettingsFile()}}});
   ASSERT_TRUE(s.Start()) << s.Error();
   ASSERT_TRUE(s.WaitFrames(101 + 45)) << s.Stderr();
   s.Move(795, 595);

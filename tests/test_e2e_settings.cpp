@@ -26,15 +26,6 @@ TextLines ReadSettings(const std::filesystem::path& datas) {
   return l.Lines();
 }
 
-std::string Enciphered(const TextLines& lines) {
-  plat::StringList l;
-  for (const auto& s : lines) l.Add(s);
-  std::vector<uint8_t> bytes = l.ToBytes();
-  TEncrypt cipher;
-  cipher.CryptMemory(bytes, 0, false, cipher.NameSeed("FIRSTINT.CFG", FixedBaseSeed, false));
-  return std::string(bytes.begin(), bytes.end());
-}
-
 struct GameRun {
   kktest::Shot menu;
   TextLines settings;
@@ -56,8 +47,7 @@ GameRun StartAndQuit(kktest::SessionOptions options, const std::string& shot) {
 TEST(EndToEndSettings, TheLanguageSwitchOverridesTheLocaleAndTheNextStartKeepsItAndTheMachine) {
   // A stored English setting (so the first-start language choice is not shown).
   const std::vector<std::string> english = {"LC_ALL=en_GB.UTF-8"};
-  const TextLines stored = {"1608000600", "0", "0", "0", "0", "0", "29", "0", "0", "0", "0", "0", "0", "0"};
-  const std::vector<std::pair<std::string, std::string>> files = {{"FIRSTINT.CFG", Enciphered(stored)}};
+  const std::vector<std::pair<std::string, std::string>> files = {{"FIRSTINT.CFG", kktest::EnglishSettingsFile()}};
   GameRun german = StartAndQuit(
       {.name = "settings_german", .stepped = true, .env = english, .files = files, .args = {"-g"}}, "main_menu");
   GameRun plain = StartAndQuit({.name = "settings_english", .stepped = true, .env = english, .files = files},
@@ -76,7 +66,7 @@ TEST(EndToEndSettings, TheLanguageSwitchOverridesTheLocaleAndTheNextStartKeepsIt
   TextLines next = german.settings;
   next[11] = "1";
   GameRun kept = StartAndQuit(
-      {.name = "settings_kept", .stepped = true, .env = english, .files = {{"FIRSTINT.CFG", Enciphered(next)}}},
+      {.name = "settings_kept", .stepped = true, .env = english, .files = {{"FIRSTINT.CFG", kktest::SettingsFile(next)}}},
       "main_menu");
   EXPECT_LT(kept.menu.Changed(german.menu, MenuTexts), 0.002) << "still German";
   ASSERT_EQ(kept.settings.size(), 14u);
@@ -94,7 +84,7 @@ TEST(EndToEndSettings, AWindowModeChosenInTheGraphicsScreenOpensTheNextStart) {
                                  .screenHeight = 768,
                                  .fullscreen = false,
                                  .env = {"LC_ALL=en_GB.UTF-8"},
-                                 .files = {{"FIRSTINT.CFG", Enciphered(stored)}}};
+                                 .files = {{"FIRSTINT.CFG", kktest::SettingsFile(stored)}}};
   TextLines written;
   {
     kktest::Session s(options);
@@ -115,7 +105,7 @@ TEST(EndToEndSettings, AWindowModeChosenInTheGraphicsScreenOpensTheNextStart) {
     s.WaitFrames(60);
     EXPECT_EQ(s.Close(), 0) << s.Stderr();
     written = ReadSettings(s.DatasDir());
-    options.files = {{"FIRSTINT.CFG", Enciphered(written)}};
+    options.files = {{"FIRSTINT.CFG", kktest::SettingsFile(written)}};
   }
   ASSERT_EQ(written.size(), 14u);
   EXPECT_EQ(written[0], "9908000600");
