@@ -58,10 +58,13 @@ kktest::Shot Escape(kktest::Session& s, const std::string& name) {
 }
 
 TEST(EndToEndMenus, EveryMenuScreenByMouseTheMachineIn3DAndQuittingThroughTheExitPictures) {
-  kktest::Session s({.name = "menus_walk", .stepped = true});
+  // A first start (no settings file in the copy) asks for the language before the menu.
+  kktest::Session s({.name = "menus_walk", .stepped = true, .remove = {"FIRSTINT.CFG"}});
   ASSERT_TRUE(s.Start()) << s.Error();
-  ASSERT_TRUE(s.WaitFrames(101 + 45)) << s.Stderr();
+  ASSERT_TRUE(s.WaitFrames(101 + 90)) << s.Stderr();
+  s.Click(400, 213);  // ENGLISH
   s.Move(795, 595);
+  s.WaitFrames(45);
   s.WaitFrames(2);
   const kktest::Shot menu = s.Screenshot("main_menu");
   // The five lines are readable: text pixels on each line, none between them.
