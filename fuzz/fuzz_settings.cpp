@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,8 @@ std::string workDir;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("KK_HEADLESS", "1", 1);
-  workDir = (std::filesystem::temp_directory_path() / ("kk_fuzz_settings_" + std::to_string(getpid()))).string();
+  workDir = (std::filesystem::temp_directory_path() / ("kk_fuzz_settings_" + std::to_string(getuid()))).string();
   std::filesystem::create_directories(workDir);
-  plat::SetCurrentDir(workDir);
   BaseSeed = FixedBaseSeed;
   CheckSystem = new TCheckSystem();
   DisplayModeList = new plat::StringList{"9906400480", "9908000600", "16064004800", "32080006001"};
@@ -47,10 +47,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TEncrypt cipher;
     cipher.CryptMemory(bytes, 0, false, cipher.NameSeed("FIRSTINT.CFG", BaseSeed, false));
   }
-  plat::WriteFileAtomic("FIRSTINT.CFG", bytes);
+  // The game reads its files from the current folder; libFuzzer keeps its own paths
+  // relative to the folder it was started in.
+  const std::string home = plat::GetCurrentDir();
+  plat::SetCurrentDir(workDir);
+  {
+    std::ofstream out("FIRSTINT.CFG", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
   TMenu menu;
   menu.ReadStartupSettings();
   menu.LoadSettings();
+  plat::SetCurrentDir(home);
   if (DisplayModeIndex >= DisplayModeList->Count()) std::abort();
   if (ScreenSettings.DesignWidth == 0 || ScreenSettings.DesignHeight == 0) std::abort();
   if (AntiAlias.Level > 16 || Gamma < -10 || Gamma > 10 || MusicVolume > 49) std::abort();

@@ -2,7 +2,7 @@
 // device (headless, Mesa) from the default camera. Each picture is written as a PNG into
 // the build tree (drawing_gl/<machine>.png beside the test programs), and the reels or
 // discs must show through the glass: the pixels at their windows change when the reels
-// are left out.
+// are left out. Each is drawn again with its lamps and controls lit (<machine>_lamps.png).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -163,4 +163,55 @@ TEST_F(DrawingGl, EveryDemoMachineShowsItsReelsOrDiscsThroughTheGlass) {
       EXPECT_NE(px[at], without[at]) << "window of reel or disc " << it.index;
     }
   }
+}
+
+namespace {
+
+// Every lamp, button and control of the selected machine lit (a risk game running, all
+// holds, lamps and special lamps set, nudges left, a jackpot blinking), or all dark.
+void LightEverything(bool on) {
+  TMachineState& m = Machine;
+  const uint8_t v = on ? 1 : 0;
+  m.GameState = on ? 105 : 0;
+  m.Credit = m.CreditTarget = on ? 5000 : 0;
+  m.BetPerGame = 10;
+  for (int i = 19; i <= 24; ++i) m.HoverFlags[i] = v;
+  for (auto& b : m.ButtonLit) b = v;
+  for (auto& b : m.LampState) b = v;
+  for (auto& b : m.SpecialLamps) b = v;
+  m.RiskPos = on ? -3 : 0;
+  m.RiskValue = on ? 100 : 0;
+  m.RiskBlinkCount = v;
+  m.ChasePos = on ? 0 : 255;
+  m.AllRiskRowLampsLit = v;
+  m.JackpotHit = v;
+  m.CoinsAccepted = v;
+  Nudge.NudgesLeft = on ? Nudge.MaxNudges : 0;
+  Nudge.Nudging = v;
+  m.SpecialGames = m.SpecialGamesTarget = on ? 7 : 0;
+  Extra.RoundFeatureFlag = v;
+}
+
+}  // namespace
+
+TEST_F(DrawingGl, EveryDemoMachineShowsItsLampsLit) {
+  MenuText = &menuText;
+  MainGame = &game;
+  CompetitionMode = 1;  // no coin is taken through the lit coin slot
+  FrameTick = 0;        // an even phase of every blink
+  ASSERT_EQ(MachineList->Count(), 7);
+  for (int i = 0; i < MachineList->Count(); ++i) {
+    const std::string name = Enter(i);
+    SCOPED_TRACE(name);
+    LightEverything(false);
+    const std::vector<uint32_t> dark = Frame();
+    LightEverything(true);
+    const std::vector<uint32_t> lit = Frame();
+    SavePng(name + "_lamps", lit);
+    // The lit lamps and buttons change a visible part of the picture.
+    size_t changed = 0;
+    for (size_t p = 0; p < lit.size(); ++p) changed += lit[p] != dark[p];
+    EXPECT_GT(changed, lit.size() / 200) << "pixels changed by the lamps";
+  }
+  CompetitionMode = 0;
 }

@@ -127,7 +127,8 @@ TEST_F(GameFrames, DigitDisplayWithoutCreditShowsTheHelpPanelOverADarkenedWindow
 
   // A running game with too little credit left is not interrupted.
   Machine.Credit = 0;
-  Machine.GameState = 6;
+  Machine.GameState = 30;  // reels running: the step leaves the lines alone
+  Machine.StateTimer = FrameTick + 100000;
   Play();
   EXPECT_EQ(Lines[1].Text, "BET");
 }

@@ -44,6 +44,8 @@ class TMainGame {
   void DrawGoldLamps();
   void DrawRiskRowLamps();
   void DrawRiskLadder();
+  void DrawLadderCountdown();
+  void DrawLadderChaser();
 
   // Cabinet parts and coins (u_MainGame_cabinet.cpp).
   void DrawRoom();
@@ -100,7 +102,7 @@ class TMainGame {
   void LikelihoodSample();
   void LikelihoodSetupClicks();
 
-  // Called by the frames; its owner fills it in.
+  // Reel machine (u_MainGame_reel.cpp): one step of the game of the reel machines per frame.
   void UpdateReelMachine();
 
   // Machine choice (u_MainGame_machine.cpp): the selected machine's preset list, its

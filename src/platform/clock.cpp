@@ -114,4 +114,24 @@ void ClockFramePresented() {
   if (std::atomic<uint64_t>* c = FrameCounter()) c->fetch_add(1, std::memory_order_relaxed);
 }
 
+void FramePacer::FramePresented(uint32_t RefreshHz) {
+  if (ClockIsFixed()) {
+    due_ = 0;
+    return;
+  }
+  const uint64_t period = 1000000000ull / (RefreshHz > 0 && RefreshHz <= 1000 ? RefreshHz : 60);
+  const uint64_t now = MonotonicNs();
+  if (due_ == 0 || now > due_ + period) {
+    due_ = now + period;  // the first frame, or one so late that the cadence starts again
+    return;
+  }
+  if (now < due_) {
+    const uint64_t wait = due_ - now;
+    timespec ts{static_cast<time_t>(wait / 1000000000ull), static_cast<long>(wait % 1000000000ull)};
+    while (nanosleep(&ts, &ts) != 0) {
+    }
+  }
+  due_ += period;
+}
+
 }  // namespace plat

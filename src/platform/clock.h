@@ -31,4 +31,20 @@ void ClockFramePresented();
 // Milliseconds of the clock as a 64-bit value (no wrap); the base of GetTickCount.
 uint64_t ClockMs();
 
+// Holds presented frames to the display's refresh period where the driver does not wait
+// for the refresh itself (software rasterisers, virtual displays): called right after each
+// buffer swap, it sleeps until one period after the previous frame was due. A frame that
+// comes late starts a new cadence instead of being followed by a burst. On the fixed-step
+// clock it never waits, so test runs go flat out.
+class FramePacer {
+ public:
+  // RefreshHz 0 (unknown) counts as 60.
+  void FramePresented(uint32_t RefreshHz);
+  // Forgets the cadence (after a mode change).
+  void Reset() { due_ = 0; }
+
+ private:
+  uint64_t due_ = 0;  // monotonic ns at which the next frame is due
+};
+
 }  // namespace plat

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/clock.h"
+
 namespace plat {
 namespace {
 
@@ -54,7 +56,10 @@ class GlDevice : public Device {
     ctx_ = SDL_GL_CreateContext(sdl_);  // attributes: see EnsureVideo
     if (!ctx_) return D3DERR_NOTAVAILABLE;
     MakeCurrent();
-    SDL_GL_SetSwapInterval(0);
+    // Presents wait for the display's refresh, as a device with the default presentation
+    // interval does; the fixed-step clock runs flat out.
+    SDL_GL_SetSwapInterval(ClockIsFixed() ? 0 : 1);
+    refreshHz_ = RefreshRate();
     if (!CachedLimits().valid) CachedLimits() = ReadLimits();
     units_ = std::min<uint32_t>(CachedLimits().maxTextureUnits, D3D_STAGE_COUNT);
     GLint lights = 8;
@@ -89,6 +94,8 @@ class GlDevice : public Device {
     DestroyTargets();
     Result r = MakeTargets(params);
     if (r != S_OK && MakeTargets(params_) != S_OK) DestroyTargets();  // keep the old back buffer
+    refreshHz_ = RefreshRate();
+    pacer_.Reset();
     return r;
   }
 
@@ -103,6 +110,7 @@ class GlDevice : public Device {
     glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, (dw == w && dh == h) ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(sdl_);
+    pacer_.FramePresented(refreshHz_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     return S_OK;
   }
@@ -165,6 +173,17 @@ class GlDevice : public Device {
   }
 
  private:
+  // The refresh rate of the window's display mode, else of the desktop; 0 when unknown.
+  uint32_t RefreshRate() const {
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(sdl_, &mode) == 0 && mode.refresh_rate > 0)
+      return static_cast<uint32_t>(mode.refresh_rate);
+    const int display = SDL_GetWindowDisplayIndex(sdl_);
+    if (display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+      return static_cast<uint32_t>(mode.refresh_rate);
+    return 0;
+  }
+
   void MakeCurrent() {
     if (SDL_GL_GetCurrentContext() != ctx_) SDL_GL_MakeCurrent(sdl_, ctx_);
   }
@@ -243,6 +262,8 @@ class GlDevice : public Device {
 
   SDL_Window* sdl_ = nullptr;
   SDL_GLContext ctx_ = nullptr;
+  uint32_t refreshHz_ = 0;  // of the display the window is on; 0 when it does not say
+  FramePacer pacer_;
   GLuint fbo_ = 0, color_ = 0, depth_ = 0, resolveFbo_ = 0, resolveColor_ = 0;
   // Drawing.
   void ApplyRenderStates();
