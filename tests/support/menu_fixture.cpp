@@ -35,6 +35,7 @@ void MenuBench::SetUp() {
   for (int r = 0; r < 6; ++r) ColourRamps[r] = StartupColourRamps[r];
   for (TLine& l : Lines) l = TLine{};
   Hints = THint{};
+  LineCount = 25;
   Mouse = TMouseState{};
   Machine = TMachineState{};
   Screen(800, 600);
