@@ -102,6 +102,29 @@ TEST_F(Model, GeometryIsLocalToThePoseWithReversedIndicesAndNormals) {
   ExpectVec(m.BoxCorners[4], {9, 1, -1});
 }
 
+TEST_F(Model, GeometryUndoesARotatedScaledFirstPoseAndThePivot) {
+  dg::Mesh mesh;
+  dg::MeshObject o = Box("BOX", -1, {4, -1, -2}, {6, 3, 2});
+  o.position = {{0, {5, 1, 0}}};
+  o.rotation = {{0, 0.7f, {0.3f, 1, 0.2f}}};
+  o.scale = {{0, {2, 0.5f, 1.5f}}};
+  o.pivot = {0.25f, -0.5f, 1};
+  mesh.objects = {o};
+  TKXModel m;
+  ASSERT_EQ(Load(m, mesh), plat::S_OK);
+  const TKXSingleObject& b = *m.Objects[0];
+  const D3DXMATRIX& w = b.WorldMatrix;
+  EXPECT_GT(std::fabs(w._12) + std::fabs(w._13) + std::fabs(w._21), 0.1f) << "the first pose turns";
+  ASSERT_EQ(b.VertexCount, 24);
+  for (size_t v = 0; v < 24; ++v) {
+    // Local = the file vertex in the first pose's own space, less the pivot.
+    D3DXVECTOR3 back;
+    const D3DXVECTOR3 withPivot = b.Vertices[v].Position + o.pivot;
+    D3DXVec3TransformCoord(&back, &withPivot, &w);
+    ExpectVec(back, o.vertices[v], 1e-3f);
+  }
+}
+
 TEST_F(Model, SharedVertexNormalIsTheMeanOfItsFaces) {
   dg::Mesh mesh;
   dg::MeshObject o;

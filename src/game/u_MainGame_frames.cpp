@@ -58,6 +58,19 @@ void LineClick() {
   if (Menu) Menu->HandleLineClick();
 }
 
+// The lines of a result screen: drawn, hovered and clickable.
+void ActiveLines() {
+  DrawLines();
+  LineHover();
+  LineClick();
+}
+
+// The second pass of the lines while the machine has no credit, and the hints.
+void EmptyMachineLinesAndHints() {
+  if (Machine.Credit == 0 && Machine.CreditTarget == 0 && Machine.GameState == 10) DrawLines();
+  DrawHints();
+}
+
 void DrawFps() {
   if (ShowFps && Menu) Menu->DrawFps();
 }
@@ -66,11 +79,6 @@ void ClearClickLatches() { Mouse.LeftClicked = Mouse.RightClicked = 0; }
 
 void UpdatePickRay() {
   if (Engine) Engine->UpdatePickRay(plat::POINT{Mouse.X, Mouse.Y});
-}
-
-// No credit and nothing counting while the machine waits for a game.
-bool MachineEmptyAndWaiting() {
-  return Machine.Credit == 0 && Machine.CreditTarget == 0 && Machine.GameState == 10;
 }
 
 std::string Spaces(int n) { return std::string(static_cast<size_t>(n), ' '); }
@@ -151,9 +159,7 @@ void CompetitionLines() {
       Lines[3].Text = en ? " NO NEW HISCORE...                                    "
                          : " KEIN NEUER REKORD...                              ";
     }
-    DrawLines();
-    LineHover();
-    LineClick();
+    ActiveLines();
     return;
   }
   Lines[1].Text = en ? " GAME NO: " + Num(CompetitionGame) + " (LAST GAME).....       "
@@ -234,13 +240,10 @@ void TMainGame::FrameLikelihood() {
   HandleGameKeys();
   DrawMachine();
   UpdatePickRay();
-  DrawLines();
-  LineHover();
-  LineClick();
+  ActiveLines();
 
   BeginSprites();
-  if (MachineEmptyAndWaiting()) DrawLines();
-  DrawHints();
+  EmptyMachineLinesAndHints();
   uint8_t* h = Machine.HoverFlags;
   if (h[25] || h[27]) h[26] = 0;  // an outer disc wins over the middle one
   DrawCursor(h[25] || h[26] || h[27] || h[28] ? CursorHoverColour : CursorColour);
@@ -258,13 +261,10 @@ void TMainGame::FrameSimulation() {
     const bool en = English();
     Lines[3].Text = (en ? "GAME NO: " : "SPIEL NR: ") + Num(SimulationGames) + Spaces(5);
     Lines[4].Text = (en ? "WON MONEY: " : "GEWONNENES GELD: ") + SimulationMoneyText(SimulationWon) + Spaces(13);
-    DrawLines();
-    LineHover();
-    LineClick();
+    ActiveLines();
   }
   BeginSprites();
-  if (MachineEmptyAndWaiting()) DrawLines();
-  DrawHints();
+  EmptyMachineLinesAndHints();
   DrawCursor(CursorColour);
   EndSprites();
   DrawFps();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -89,17 +90,21 @@ void AdvanceClock(uint32_t ms) {
 
 namespace {
 
-// The presented-frame counter that scripted sessions watch: an 8-byte file named by
-// KK_FRAME_COUNTER_FILE, mapped once and counted up at every Present.
+// The presented-frame counter that scripted sessions watch: a file named by
+// KK_FRAME_COUNTER_FILE holding two 64-bit words, mapped once. Word 0 counts the
+// presented frames; while word 1 is not 0, the frame that brings the count to word 1
+// waits after its Present until the session raises it (so a session can hold the game
+// on a frame, look at it and let it run on step by step).
 std::atomic<uint64_t>* FrameCounter() {
-  static std::atomic<uint64_t>* counter = [] () -> std::atomic<uint64_t>* {
+  static std::atomic<uint64_t>* counter = []() -> std::atomic<uint64_t>* {
     const char* path = std::getenv("KK_FRAME_COUNTER_FILE");
     if (!path || !*path) return nullptr;
     int fd = open(path, O_RDWR | O_CREAT, 0644);
     if (fd < 0) return nullptr;
     void* p = MAP_FAILED;
-    if (ftruncate(fd, sizeof(uint64_t)) == 0)
-      p = mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && (st.st_size >= 2 * 8 || ftruncate(fd, 2 * sizeof(uint64_t)) == 0))
+      p = mmap(nullptr, 2 * sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     close(fd);
     return p == MAP_FAILED ? nullptr : static_cast<std::atomic<uint64_t>*>(p);
   }();
@@ -111,7 +116,10 @@ std::atomic<uint64_t>* FrameCounter() {
 void ClockFramePresented() {
   ClockState& s = State();
   if (s.step) s.virtualNs += static_cast<uint64_t>(s.step) * 1000000ull;
-  if (std::atomic<uint64_t>* c = FrameCounter()) c->fetch_add(1, std::memory_order_relaxed);
+  if (std::atomic<uint64_t>* c = FrameCounter()) {
+    const uint64_t n = c[0].fetch_add(1) + 1;
+    for (uint64_t limit; (limit = c[1].load()) != 0 && n >= limit;) usleep(1000);
+  }
 }
 
 void FramePacer::FramePresented(uint32_t RefreshHz) {

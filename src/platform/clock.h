@@ -5,7 +5,8 @@
 // wait that only waits for a window timer jumps to the timer's due time. The mode is set
 // by the environment variable KK_FIXED_STEP_MS=N (N > 0) at the first query, or by
 // SetFixedStep. With KK_FRAME_COUNTER_FILE set, every Present also counts up a 64-bit
-// counter mapped from that file, which scripted test sessions watch from outside.
+// counter mapped from that file, which scripted test sessions watch from outside; the
+// file's second word, when not 0, holds the game after the frame of that number.
 #pragma once
 #include <cstdint>
 

@@ -49,6 +49,14 @@ class TMenu {
   // Hover and clicks of the menu lines.
   void UpdateLineHover();
   void HandleLineClick();
+
+  // The menu frame, its keys and the cursor settings (u_Menu_frame.cpp).
+  void PollMenuKeys();
+  void HandleMenuHotkeys();
+  void CheckSplashSkip();
+  void LoadCursor();
+  // Start-up loading and exit pictures (u_Menu_startup.cpp); InitDefaults is loading step 20.
+  void InitDefaults();
 };
 
 inline TMenu* Menu = nullptr;

@@ -57,6 +57,27 @@ void DrawShadows(TKXSpriteEngine& sprite, int64_t x, int64_t y, const plat::RECT
   }
 }
 
+// One line's glyphs from (X, Y) on, each preceded by its shadows; characters without a
+// glyph are skipped and take no room. Advances and coordinates are 16-bit.
+template <typename AlphaOf, typename OffsetOf>
+void DrawGlyphRun(TMenu& menu, TKXSpriteEngine& sprite, int32_t X, int32_t Y, uint8_t f, const std::string& text,
+                  size_t count, D3DCOLOR colour, int32_t letterStep, AlphaOf alphaOf, OffsetOf offsetOf) {
+  const TFontMetrics& m = FontTable[f];
+  uint16_t advance = 0;
+  count = std::min(count, text.size());
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t g = menu.GlyphIndex(text[i]);
+    if (g == 255) continue;
+    const plat::RECT src = GlyphRect(f, g);
+    const int64_t x = static_cast<int64_t>(X) + advance;
+    DrawShadows(sprite, x, Y, src, alphaOf, offsetOf);
+    DrawGlyph(sprite, x, Y, src, colour);
+    advance = static_cast<uint16_t>(
+        advance + RoundL((m.GlyphX[g + 1] - m.GlyphX[g] + m.Spacing - BaseSpacing + SpacingAdjust[f] + letterStep) *
+                         static_cast<double>(FontScaleX)));
+  }
+}
+
 TKXSpriteEngine* Sprite() { return Engine ? Engine->SpriteEngine : nullptr; }
 
 }  // namespace
@@ -82,30 +103,16 @@ void TMenu::DrawLines() {
   for (int k = 1; k <= std::min<int>(LineCount, 25); ++k) {
     const TLine& l = Lines[k];
     if (l.Kind == 0 || l.TextLength <= 0 || l.Font > 3) continue;
-    const uint8_t f = l.Font;
-    const TFontMetrics& m = FontTable[f];
     const uint32_t c = l.FixedColour != -1 ? static_cast<uint32_t>(l.FixedColour) : ItemColour(static_cast<uint8_t>(k));
     const int64_t phase = RoundL(l.Phase);
     const uint32_t alpha = RampOf(l.ColourRamp).Fade ? static_cast<uint32_t>(std::llabs(phase) % 256) : 255;
-    const D3DCOLOR colour = WithAlpha(c, alpha);
-    uint16_t advance = 0;
-    const size_t n = std::min<size_t>(static_cast<size_t>(l.TextLength), l.Text.size());
-    for (size_t i = 0; i < n; ++i) {
-      const uint8_t g = GlyphIndex(l.Text[i]);
-      if (g == 255) continue;
-      const plat::RECT src = GlyphRect(f, g);
-      const int64_t x = static_cast<int64_t>(l.X) + advance;
-      DrawShadows(
-          *sprite, x, l.Y, src, [phase](uint16_t d) { return static_cast<uint32_t>(std::llabs(phase / d) % 256); },
-          [](const TFontShadow& s) {
-            return std::pair<int64_t, int64_t>{RoundL(s.OffsetX * static_cast<double>(FontScaleX)),
-                                               RoundL(s.OffsetY * static_cast<double>(FontScaleY))};
-          });
-      DrawGlyph(*sprite, x, l.Y, src, colour);
-      advance = static_cast<uint16_t>(
-          advance + RoundL((m.GlyphX[g + 1] - m.GlyphX[g] + m.Spacing - BaseSpacing + SpacingAdjust[f] + l.LetterStep) *
-                           static_cast<double>(FontScaleX)));
-    }
+    DrawGlyphRun(
+        *this, *sprite, l.X, l.Y, l.Font, l.Text, static_cast<size_t>(l.TextLength), WithAlpha(c, alpha),
+        l.LetterStep, [phase](uint16_t d) { return static_cast<uint32_t>(std::llabs(phase / d) % 256); },
+        [](const TFontShadow& s) {
+          return std::pair<int64_t, int64_t>{RoundL(s.OffsetX * static_cast<double>(FontScaleX)),
+                                             RoundL(s.OffsetY * static_cast<double>(FontScaleY))};
+        });
   }
 }
 
@@ -117,27 +124,12 @@ void TMenu::DrawHintLines() {
       RampOf(Hints.ColourRamp).Fade ? static_cast<uint32_t>(std::llabs(RoundL(a)) % 256) : 255;
   for (int n = 1; n <= 3; ++n) {
     if (!(Hints.Alpha > 0) || Hints.TextLength[n] == 0 || Hints.Font[n] > 3) continue;
-    const uint8_t f = Hints.Font[n];
-    const TFontMetrics& m = FontTable[f];
-    const D3DCOLOR colour = WithAlpha(static_cast<uint32_t>(Hints.Colour[n]), alpha);
-    const std::string& text = Hints.Text[n];
-    uint16_t advance = 0;
-    const size_t count = std::min<size_t>(Hints.TextLength[n], text.size());
-    for (size_t i = 0; i < count; ++i) {
-      const uint8_t g = GlyphIndex(text[i]);
-      if (g == 255) continue;
-      const plat::RECT src = GlyphRect(f, g);
-      const int64_t x = static_cast<int64_t>(Hints.X[n]) + advance;
-      // Hint shadows keep their pixel offsets at every screen size.
-      DrawShadows(
-          *sprite, x, Hints.Y[n], src,
-          [a](uint16_t d) { return static_cast<uint32_t>(std::llabs(RoundL(a / static_cast<double>(d))) % 256); },
-          [](const TFontShadow& s) { return std::pair<int64_t, int64_t>{s.OffsetX, s.OffsetY}; });
-      DrawGlyph(*sprite, x, Hints.Y[n], src, colour);
-      advance = static_cast<uint16_t>(
-          advance + RoundL((m.GlyphX[g + 1] - m.GlyphX[g] + m.Spacing - BaseSpacing + SpacingAdjust[f]) *
-                           static_cast<double>(FontScaleX)));
-    }
+    // Hint shadows keep their pixel offsets at every screen size; no letter step.
+    DrawGlyphRun(
+        *this, *sprite, Hints.X[n], Hints.Y[n], Hints.Font[n], Hints.Text[n], Hints.TextLength[n],
+        WithAlpha(static_cast<uint32_t>(Hints.Colour[n]), alpha), 0,
+        [a](uint16_t d) { return static_cast<uint32_t>(std::llabs(RoundL(a / static_cast<double>(d))) % 256); },
+        [](const TFontShadow& s) { return std::pair<int64_t, int64_t>{s.OffsetX, s.OffsetY}; });
   }
 }
 

@@ -259,6 +259,9 @@ inline uint8_t StayAfterExitPictures = 0;  // SPLASH.TXT line 3 is "TRUE"
 // ---------------------------------------------------------------- input
 
 inline TMouseState Mouse{};
+// Keys that went down since the previous poll of the menu keys, by DirectInput key code
+// (the menus set Escape, 1, and Space, 57).
+inline uint8_t KeyPressed[256]{};
 
 // ---------------------------------------------------------------- lists and texts
 

@@ -93,12 +93,19 @@ void Stop(pid_t& pid, std::chrono::milliseconds grace) {
   pid = -1;
 }
 
-uint64_t ReadCounter(const fs::path& file) {
-  std::ifstream f(file, std::ios::binary);
-  uint64_t v = 0;
-  f.read(reinterpret_cast<char*>(&v), sizeof v);
-  return f.gcount() == sizeof v ? v : 0;
+// Creates and maps the frame counter file: word 0 the count, word 1 the hold limit.
+uint64_t* MapCounter(const fs::path& file, uint64_t limit) {
+  int fd = open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return nullptr;
+  const uint64_t init[2] = {0, limit};
+  void* p = MAP_FAILED;
+  if (write(fd, init, sizeof init) == static_cast<ssize_t>(sizeof init))
+    p = mmap(nullptr, sizeof init, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  close(fd);
+  return p == MAP_FAILED ? nullptr : static_cast<uint64_t*>(p);
 }
+
+std::atomic_ref<uint64_t> Word(uint64_t* c, int i) { return std::atomic_ref<uint64_t>(c[i]); }
 
 int ScreenCoord(int design, int designSize, int origin, int size) {
   return origin + static_cast<int>((static_cast<int64_t>(design) * size + designSize / 2) / designSize);
@@ -172,8 +179,10 @@ Session::Session(SessionOptions Options) : opt_(std::move(Options)) {
 }
 
 Session::~Session() {
+  Release();
   Stop(game_, std::chrono::milliseconds(2000));
   Stop(xvfb_, std::chrono::milliseconds(2000));
+  if (counter_) munmap(counter_, 2 * sizeof(uint64_t));
   std::error_code ec;
   if (!root_.empty()) fs::remove_all(root_, ec);
 }
@@ -214,6 +223,8 @@ bool Session::Start(std::chrono::seconds Timeout) {
 
   if (!StartXvfb()) return error_ = "Xvfb did not start (see " + (root_ / "xvfb.log").string() + ")", false;
 
+  counter_ = MapCounter(root_ / "frames", opt_.stepped ? 1 : 0);
+  if (!counter_) return error_ = "the frame counter file cannot be made", false;
   std::vector<std::string> env = {"DISPLAY=" + display_,
                                   "SDL_VIDEODRIVER=x11",
                                   "SDL_AUDIODRIVER=dummy",
@@ -254,6 +265,15 @@ bool Session::FindWindow(std::chrono::seconds Timeout) {
           if (k == "HEIGHT") winH_ = v;
         }
         if (winW_ > 0 && winH_ > 0 && Frames() > 0) {
+          // Without a window manager nobody honours the full-screen request: the game
+          // draws over the whole screen while its window keeps its first size. Do it here.
+          if (opt_.fullscreen && (winX_ != 0 || winY_ != 0 || winW_ != opt_.screenWidth || winH_ != opt_.screenHeight)) {
+            Xdo({"windowmove", window_, "0", "0"});
+            Xdo({"windowsize", window_, std::to_string(opt_.screenWidth), std::to_string(opt_.screenHeight)});
+            winX_ = winY_ = 0;
+            winW_ = opt_.screenWidth;
+            winH_ = opt_.screenHeight;
+          }
           // Pointer over the window, so keys reach it without a window manager.
           Xdo({"mousemove", std::to_string(winX_ + winW_ / 2), std::to_string(winY_ + winH_ / 2)});
           Xdo({"windowfocus", window_});
@@ -272,10 +292,16 @@ int Session::Xdo(const std::vector<std::string>& Args, std::string* Out) {
   return Run(args, ChildEnv({"DISPLAY=" + display_}), Out);
 }
 
-long Session::Frames() const { return static_cast<long>(ReadCounter(root_ / "frames")); }
+long Session::Frames() const { return counter_ ? static_cast<long>(Word(counter_, 0).load()) : 0; }
+
+void Session::Release() {
+  if (counter_) Word(counter_, 1).store(0);
+  opt_.stepped = false;
+}
 
 bool Session::WaitFrames(int N, std::chrono::seconds Timeout) {
   const long target = Frames() + N;
+  if (opt_.stepped && counter_) Word(counter_, 1).store(static_cast<uint64_t>(target));
   auto end = std::chrono::steady_clock::now() + Timeout;
   while (Frames() < target) {
     if (std::chrono::steady_clock::now() > end || !Running()) return false;
@@ -354,6 +380,7 @@ bool Session::Running() {
 }
 
 int Session::WaitExit(std::chrono::seconds Timeout) {
+  Release();
   auto end = std::chrono::steady_clock::now() + Timeout;
   while (Running()) {
     if (std::chrono::steady_clock::now() > end) return -1;
@@ -363,6 +390,7 @@ int Session::WaitExit(std::chrono::seconds Timeout) {
 }
 
 int Session::Close(std::chrono::seconds Timeout) {
+  Release();
   if (Running()) kill(game_, SIGTERM);
   return WaitExit(Timeout);
 }

@@ -83,6 +83,13 @@ struct SessionOptions {
   int screenWidth = 800;         // the Xvfb screen
   int screenHeight = 600;
   uint32_t stepMs = 20;  // game milliseconds per frame (fixed-step clock)
+  // Stepped: the game holds after its first frame and runs only the frames WaitFrames
+  // lets it (so a screenshot shows exactly frame N); Pause then lets no frame pass.
+  // Otherwise it runs freely.
+  bool stepped = false;
+  // The game runs in full screen (its default): the session makes its window cover the X
+  // screen, which a window manager would do. False leaves a windowed game's window alone.
+  bool fullscreen = true;
   int designWidth = 800;
   int designHeight = 600;
   // Extra environment of the game ("NAME=value").
@@ -110,9 +117,11 @@ class Session {
   std::filesystem::path BinDir() const;
   std::filesystem::path DatasDir() const;
 
-  // Waits for the game to show at least N more frames (by its fixed-step clock, measured
-  // through the presented-frame counter file) or Timeout of real time.
+  // Waits for the game to show at least N more frames (counted by the game at every
+  // Present) or Timeout of real time. A stepped session runs exactly N frames and holds.
   bool WaitFrames(int N, std::chrono::seconds Timeout = std::chrono::seconds(60));
+  // Ends the stepping: the game runs freely from now on.
+  void Release();
   // Real-time pause.
   static void Pause(std::chrono::milliseconds Ms);
 
@@ -150,7 +159,8 @@ class Session {
   std::string display_;
   pid_t xvfb_ = -1;
   pid_t game_ = -1;
-  int exitCode_ = -3;  // -3 still running / not started
+  int exitCode_ = -3;
+  uint64_t* counter_ = nullptr;  // the mapped frame counter file: count, hold limit  // -3 still running / not started
   std::string window_;
   int winX_ = 0, winY_ = 0, winW_ = 0, winH_ = 0;
 };

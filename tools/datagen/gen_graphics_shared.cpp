@@ -17,7 +17,8 @@ constexpr Color kGoldLight = Rgb(0xFFE9A0);
 constexpr Color kGold = Rgb(0xE0A526);
 constexpr Color kGoldDark = Rgb(0x8A5A0C);
 
-// Dark backdrop: a radial glow, a faint wallpaper noise and a vignette.
+}  // namespace
+
 Canvas Backdrop(uint32_t seed) {
   Canvas c(kScreenPictureWidth, kScreenPictureHeight, kNight);
   c.FillRect(0, 0, kW, kH, Paint::Radial({kW / 2, kH * 0.42f}, kW * 0.75f, kDusk, kNight));
@@ -29,7 +30,6 @@ Canvas Backdrop(uint32_t seed) {
   return c;
 }
 
-// A soft shadow of text, then the text with a vertical gold gradient.
 void GoldTitle(Canvas& c, const std::string& text, float x, float y, float size) {
   TextStyle st;
   st.font = kFontSansBold;
@@ -52,6 +52,8 @@ void GoldFrame(Canvas& c, float inset, float width) {
   c.StrokeRect(inset, inset, kW - 2 * inset, kH - 2 * inset, width,
                Paint::Linear({0, 0}, {0, kH}, kGoldLight, kGoldDark));
 }
+
+namespace {
 
 // One reel window with a symbol, for the splash.
 void ReelWindow(Canvas& c, float x, float y, float w, float h, const std::string& symbol, Color ink) {

@@ -1,6 +1,8 @@
 // The shared pictures the start-up needs first: the fallback picture, the loading splash
 // with its bar and the bar's cover, and the mouse pointer.
 #pragma once
+#include <string>
+
 #include "datagen/canvas.h"
 
 namespace dg {
@@ -16,6 +18,12 @@ struct DesignRect {
 };
 inline constexpr DesignRect kLoadingBar{362, 497, 757, 533};
 inline constexpr float kDesignWidth = 800, kDesignHeight = 600;
+
+// The look every full-screen picture shares: the dark backdrop (a radial glow, a faint
+// wallpaper noise and a vignette), a title in gold with a soft shadow, a gold frame.
+Canvas Backdrop(uint32_t seed);
+void GoldTitle(Canvas& c, const std::string& text, float x, float y, float size);
+void GoldFrame(Canvas& c, float inset, float width);
 
 Canvas PaintDefaultPicture();  // GRAPHICS\DEFAULT.ZQG
 Canvas PaintSplashPicture();   // GRAPHICS\SPLASH.ZQG, the bar finished

@@ -190,7 +190,7 @@ Bytes Write3DS(const Mesh& mesh) {
     w.U16(o.parent < 0 ? 0xFFFF : static_cast<uint16_t>(o.parent));
     w.End();
     w.Begin(0xB013);
-    FileVector(w, D3DXVECTOR3(0, 0, 0));
+    FileVector(w, o.pivot);
     w.End();
     VectorTrack(w, 0xB020, o.position, D3DXVECTOR3(0, 0, 0));
     w.Begin(0xB021);

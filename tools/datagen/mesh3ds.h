@@ -65,6 +65,7 @@ struct MeshObject {
   std::vector<MeshVectorKey> position;
   std::vector<MeshRotationKey> rotation;
   std::vector<MeshVectorKey> scale;
+  D3DXVECTOR3 pivot{0, 0, 0};  // subtracted from the vertices once they are in the first pose
 };
 
 struct Mesh {

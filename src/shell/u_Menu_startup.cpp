@@ -1,0 +1,175 @@
+// TMenu: the start-up loading (one step per frame over the splash picture and its loading
+// bar), the defaults of the front end, and the exit pictures shown before the end.
+#include <string>
+
+#include "framework/kx_engine.h"
+#include "framework/u_music.h"
+#include "framework/u_surface.h"
+#include "framework/u_texture.h"
+#include "game/u_MainGame.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/random.h"
+#include "platform/text.h"
+#include "shell/u_CheckSystem.h"
+#include "shell/u_Effects.h"
+#include "shell/u_Menu.h"
+#include "shell/u_MenuText.h"
+#include "shell/u_Variables.h"
+
+namespace {
+
+constexpr D3DCOLOR kOpaque = 0xFFFFFFFFu;
+constexpr uint32_t kSoundFlags = 0x4080;
+
+// The loading bar of the splash, in design pixels: its right end, its top, its height
+// and the design pixels it grows per step.
+constexpr double kBarRight = 757, kBarTop = 497, kBarHeight = 36, kBarStep = 3.95;
+
+void Load(const std::string& path, TKXTexture& into) {
+  try {
+    LoadTexture(path, 0, 1, into, 1, BaseSeed, false, true);
+  } catch (const plat::FileError&) {
+    into.Texture = nullptr;
+  }
+}
+
+void BeginSprites() {
+  if (Engine->SpriteEngine) Engine->SpriteEngine->BeginDraw();
+}
+void EndSprites() {
+  if (Engine->SpriteEngine) Engine->SpriteEngine->EndDraw();
+}
+
+void PlayTransitionSound(uint8_t MinTag) {
+  if (SoundsOn && TransitionState != 0 && Effects->Tag > MinTag && MusicEngine)
+    MusicEngine->PlaySound(kSoundFlags, Effects->Tag + 1);
+}
+
+// The work of one loading step.
+void LoadingStep(TMenu& menu, uint8_t step) {
+  switch (step) {
+    case 10: menu.LoadDataLists(); break;
+    case 20: menu.InitDefaults(); break;
+    case 30: menu.LoadCursor(); break;
+    case 35: MainGame->InitDefaults(); break;
+    case 40: menu.LoadSettings(); break;
+    case 50: menu.LoadSounds(); break;
+    case 60: MainGame->EnterSelectedMachine(); break;
+    case 70: MainGame->MachineStateFile(true); break;
+    case 80: {
+      std::string text;
+      MainGame->HiscoreFile(true, text);
+      break;
+    }
+    case 97:
+      if (Engine->Device) Engine->Device->SetRenderState(D3DRS_NORMALIZENORMALS, 1);
+      break;
+    case 98:
+      // Without its font the game cannot show a menu: it ends without a message.
+      if (!menu.LoadFont(FontIndex)) QuitRequested = 1;
+      break;
+    default: break;
+  }
+}
+
+// The end of loading: the main menu over G-1, or on a first start with more than one
+// language the language choice over LANGUAGE.
+void HandOverToMenu() {
+  if (plat::FileExists("FIRSTINT.CFG") || LanguageCount == 1) {
+    CurrentScreen = 1;
+    Effects->StartTransition(plat::FileExists("GRAPHICS\\G-1.ZQG") ? "G-1.ZQG" : "DEFAULT.ZQG", 3, 500, 6, false);
+  } else {
+    CurrentScreen = 98;
+    Effects->StartTransition(plat::FileExists("GRAPHICS\\LANGUAGE.ZQG") ? "LANGUAGE.ZQG" : "DEFAULT.ZQG", 2, 1500, 4,
+                             false);
+  }
+  MenuText->BuildScreen(true);
+  PlayTransitionSound(0);
+  ProgramPhase = PhaseMenu;
+}
+
+}  // namespace
+
+void TMenu::StartupFrame() {
+  BeginSprites();
+  if (StartupStep == 0) {
+    Load(plat::FileExists("GRAPHICS\\SPLASH.ZQG") ? "GRAPHICS\\SPLASH.ZQG" : "GRAPHICS\\DEFAULT.ZQG", ShownPicture);
+    if (plat::FileExists("GRAPHICS\\SPLASHB.ZQG")) Load("GRAPHICS\\SPLASHB.ZQG", IncomingPicture);
+    // The design size of DEFRESO.TXT, or its documented default.
+    if (ScreenSettings.DesignWidth == 0 || ScreenSettings.DesignHeight == 0) {
+      ScreenSettings.DesignWidth = 800;
+      ScreenSettings.DesignHeight = 600;
+    }
+    ScaleX = static_cast<float>(Engine->Width) / ScreenSettings.DesignWidth;
+    ScaleY = static_cast<float>(Engine->Height) / ScreenSettings.DesignHeight;
+    ProgramPhase = PhaseLoading;
+    StartupStep = 1;
+    EndSprites();
+    return;
+  }
+  if (StartupStep < 101) ++StartupStep;
+  DrawFullScreen(ShownPicture, kOpaque);
+  if (StartupStep <= 100 && Engine->SpriteEngine) {
+    const double w = (100 - StartupStep) * kBarStep;
+    Engine->SpriteEngine->DrawScaled(static_cast<uint16_t>(plat::Round((kBarRight - w) * ScaleX)),
+                                     static_cast<uint16_t>(plat::Round(kBarTop * ScaleY)),
+                                     static_cast<float>(plat::Round(w * ScaleX)),
+                                     static_cast<float>(plat::Round(kBarHeight * ScaleY)), IncomingPicture, false,
+                                     kOpaque);
+  }
+  LoadingStep(*this, StartupStep);
+  if (StartupStep > 100) HandOverToMenu();
+  EndSprites();
+}
+
+void TMenu::InitDefaults() {
+  plat::Randomize();
+  SoundsOn = SoundDevicePresent ? 1 : 0;
+  for (int i = 0; i < 6; ++i) ColourRamps[i] = StartupColourRamps[i];
+  for (int i = 0; i < 3; ++i) FontShadows[i] = StartupFontShadows[i];
+  Hints.ColourRamp = 0;
+  Hints.Colour[1] = 0xFF0000;
+  Hints.Colour[2] = 0xFFFF00;
+  Hints.Colour[3] = 0xFF00FF;
+  HintsOn = 1;
+  ShadowsOn = 1;
+}
+
+void TMenu::ExitPicturesFrame() {
+  PollMenuKeys();
+  CheckSplashSkip();
+  BeginSprites();
+  if (TransitionState != 0) {
+    Effects->DrawTransition(ExitPicturesLeft == 2 ? 1 : 0, ExitPicturesLeft == 2 ? 1 : 0, 1);
+    if (TransitionState == 0) DrawFullScreen(ShownPicture, kOpaque);
+    EndSprites();
+    // Clicks during a transition are discarded.
+    Mouse.LeftClicked = Mouse.MiddleClicked = Mouse.RightClicked = 0;
+    return;
+  }
+  DrawFullScreen(ShownPicture, kOpaque);
+  if (FrameTick >= NextExitPictureTime) {
+    if (ExitPicturesLeft == 0) {
+      if (StayAfterExitPictures)
+        plat::Sleep(500);  // the last picture stays until the window is closed
+      else
+        QuitRequested = 1;
+    } else {
+      const uint8_t c = ExitPicturesLeft;
+      uint8_t effect = 2, tag = 4;
+      if (c == 3 && Closing) effect = 0;
+      if (c == 2) tag = 5;
+      // Pictures beyond the three defined ones roll in like the last.
+      if (c == 1 || c > 3) effect = 1, tag = 2;
+      const std::string plain = "SPLASH" + std::to_string(c);
+      const std::string own = plain + "-" + std::to_string(Language) + ".ZQG";
+      Effects->StartTransition(plat::FileExists("GRAPHICS\\" + own) ? own : plain + ".ZQG", effect, 1500, tag, false);
+      PlayTransitionSound(1);
+      ExitPicturesLeft = c - 1;
+      if (ExitPicturesLeft == 0) ExitPictureSeconds = LastExitPictureSeconds;
+      NextExitPictureTime = FrameTick + ExitPictureSeconds * 1000u;
+    }
+  }
+  EndSprites();
+}
