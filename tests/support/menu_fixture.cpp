@@ -24,6 +24,7 @@ void MenuBench::SetUp() {
   Engine = engine_.get();
   Menu = &menu_;
   MenuText = &text_;
+  Effects = &effects_;
   for (int f = 0; f < 4; ++f) {
     FontTable[f] = TFontMetrics{};
     for (int g = 0; g <= 60; ++g) FontTable[f].GlyphX[g] = static_cast<uint16_t>(g * Cell[f]);
@@ -72,6 +73,9 @@ void MenuBench::TearDown() {
   Engine = nullptr;
   Menu = nullptr;
   MenuText = nullptr;
+  Effects = nullptr;
+  TransitionState = 0;
+  PictureName.clear();
   MachineList = nullptr;
   DisplayModeList = nullptr;
   Machine = TMachineState{};
