@@ -1,6 +1,7 @@
 #include "support/menu_fixture.h"
 
 #include "datagen/datagen.h"
+#include "datagen/gen_infos.h"
 #include "datagen/gen_lists.h"
 #include "datagen/machine_source.h"
 #include "framework/u_Encrypt.h"
@@ -13,6 +14,7 @@ void MenuBench::SetUp() {
   dg::SetDataDir(std::string(KK_SOURCE_DIR) + "/data");
   dg::BeginOutput(Datas());
   dg::GenerateLists();
+  dg::GenerateInfoPages();
   for (const char* name : {"M1REEL3", "M4DISC3"}) {
     const auto src = dg::machine::Load(std::string(KK_SOURCE_DIR) + "/data/machines/" + name + ".machine");
     dg::EmitLines(dg::machine::DefinitionPath(src), dg::machine::Emit(src).lines, dg::Req::Required);
