@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,25 @@ std::string Cell(float su, float sv, float ou, float ov) {
   char buf[96];
   std::snprintf(buf, sizeof buf, "C:%.4f,%.4f,%.4f,%.4f", su, sv, ou, ov);
   return buf;
+}
+
+// The parts of a list of events, one after the other.
+Events Join(std::initializer_list<Events> parts) {
+  Events all;
+  for (const Events& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+// The jackpot lamp and the nudge controls of ReelMachine(), all dark: the end button, two
+// count lamps and the arrow cell of each reel (no arrows placed).
+Events JackpotAndNudges() {
+  return {Cell(0.08289062f, 0.06140625f, 0.8950781f, 0.2446875f), "D:JACKPOT",
+          Cell(0.1875f, 0.1875f, 230.0f / 512, 1.0f / 512),        "D:ENDNUDGE",
+          Cell(0.08289062f, 0.08289062f, 0.8950781f, 0.0025f),     "D:SMALL2",
+          Cell(0.08289062f, 0.08289062f, 0.8950781f, 0.0025f),     "D:SMALL2",
+          Cell(0.1864063f, 0.1864063f, 0.4497656f, 0.6196875f),
+          Cell(0.1864063f, 0.1864063f, 0.4497656f, 0.6196875f),
+          Cell(0.1864063f, 0.1864063f, 0.4497656f, 0.6196875f)};
 }
 
 void ReelMachine() {
@@ -92,23 +112,17 @@ class Drawing : public ::testing::Test {
 
 TEST_F(Drawing, ReelCabinetOrderInPlay) {
   ReelMachine();
-  const Events want = {"W:identity", "M:1.00,1.00,1.00,1.00", "ttf:COUNT2",
+  const Events want = Join({{"W:identity", "M:1.00,1.00,1.00,1.00", "ttf:COUNT2",
                        "T0:SCHEIBEN", "L:full", "lighting",
                        Cell(63.0f / 64, 51.0f / 512, 0, 0), "D:SPWALZE",
                        Cell(63.0f / 64, 51.0f / 512, 0, 51.0f / 512), "D:SPWALZE",
                        Cell(63.0f / 64, 51.0f / 512, 0, 102.0f / 512), "D:SPWALZE",
                        "L:scene", "T0:LICHTER",
-                       // risk and bet buttons, jackpot lamp, nudge controls
+                       // risk and bet buttons, then the jackpot lamp and nudge controls
                        Cell(0.1875f, 0.1875f, 199.0f / 512, 415.0f / 512), "D:RISIKO",
-                       Cell(0.1864063f, 0.1864063f, 0.0025f, 0.2564063f), "D:RISIKO",
-                       Cell(0.08289062f, 0.06140625f, 0.8950781f, 0.2446875f), "D:JACKPOT",
-                       Cell(0.1875f, 0.1875f, 230.0f / 512, 1.0f / 512), "D:ENDNUDGE",
-                       Cell(0.08289062f, 0.08289062f, 0.8950781f, 0.0025f), "D:SMALL2",
-                       Cell(0.08289062f, 0.08289062f, 0.8950781f, 0.0025f), "D:SMALL2",
-                       Cell(0.1864063f, 0.1864063f, 0.4497656f, 0.6196875f),
-                       Cell(0.1864063f, 0.1864063f, 0.4497656f, 0.6196875f),
-                       Cell(0.1864063f, 0.1864063f, 0.4497656f, 0.6196875f),
-                       "L:grey",
+                       Cell(0.1864063f, 0.1864063f, 0.0025f, 0.2564063f), "D:RISIKO"},
+                      JackpotAndNudges(),
+                      {"L:grey",
                        "L:scene",
                        "ttf:DISABLE",
                        "T0:ROOM", "D:ROOM",
@@ -123,7 +137,7 @@ TEST_F(Drawing, ReelCabinetOrderInPlay) {
                        "T0:LICHTER", Cell(0.2176563f, 0.2176563f, 0.4478125f, 0.0025f),
                        "L:grey", "D:PLAYCOIN", Cell(0.2176563f, 0.2176563f, 0.6704688f, 0.0025f), "D:COIN", "D:COIN",
                        "sphere:off", "L:scene",
-                       "ttf:DISABLE"};
+                       "ttf:DISABLE"}});
   EXPECT_EQ(Run(), want);
 }
 
@@ -136,27 +150,21 @@ TEST_F(Drawing, ReelCabinetInTheMenuHasNoRoomAndStaysInGreyLight) {
   Machine.HasRiskLadder = 0;
   ProgramPhase = PhaseMenu;
   CurrentScreen = 49;
-  const Events want = {"W:identity", "M:1.00,1.00,1.00,1.00", "ttf:COUNT2",
+  const Events want = Join({{"W:identity", "M:1.00,1.00,1.00,1.00", "ttf:COUNT2",
                        "T0:SCHEIBEN", "L:full", "lighting",
                        Cell(63.0f / 64, 51.0f / 512, 0, 0), "D:SPWALZE",
                        Cell(63.0f / 64, 51.0f / 512, 0, 51.0f / 512), "D:SPWALZE",
                        Cell(63.0f / 64, 51.0f / 512, 0, 102.0f / 512), "D:SPWALZE",
-                       "L:grey", "T0:LICHTER",
-                       Cell(0.08289062f, 0.06140625f, 0.8950781f, 0.2446875f), "D:JACKPOT",
-                       Cell(0.1875f, 0.1875f, 230.0f / 512, 1.0f / 512), "D:ENDNUDGE",
-                       Cell(0.08289062f, 0.08289062f, 0.8950781f, 0.0025f), "D:SMALL2",
-                       Cell(0.08289062f, 0.08289062f, 0.8950781f, 0.0025f), "D:SMALL2",
-                       Cell(0.1864063f, 0.1864063f, 0.4497656f, 0.6196875f),
-                       Cell(0.1864063f, 0.1864063f, 0.4497656f, 0.6196875f),
-                       Cell(0.1864063f, 0.1864063f, 0.4497656f, 0.6196875f),
-                       "L:grey",
+                       "L:grey", "T0:LICHTER"},
+                      JackpotAndNudges(),
+                      {"L:grey",
                        "ttf:DISABLE",
                        "L:grey", "T0:BACK", "D:RUCKWAND",
                        "T0:GLAS", "D:HEBEL", "D:AUTOMAT",
                        "ttf:COUNT2",
                        "T0:LICHTER", Cell(0.2176563f, 0.2176563f, 0.0025f, 0.0025f),
                        "L:grey", "D:PLAYCOIN",
-                       "ttf:DISABLE"};
+                       "ttf:DISABLE"}});
   EXPECT_EQ(Run(), want);
 }
 

@@ -441,6 +441,32 @@ TEST_F(MoneyMachine, RiskDecisionWinsAStepOrLosesEverything) {
   EXPECT_TRUE(won && lost && topped);
 }
 
+TEST_F(MoneyMachine, TheSpecialGameMaximumEndsTheLadderAtOnce) {
+  struct Case {
+    uint16_t games;
+    uint8_t nextStep;
+    uint8_t state;
+    int8_t pos;
+  };
+  // M4DISC3 holds at most 100 special games; step 10 carries 5, step 11 carries 8.
+  const Case cases[] = {{90, 0, 105, -12}, {96, 0, 125, 11}, {90, 1, 105, -12}, {93, 1, 125, 12}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.games) + (k.nextStep ? " next step" : ""));
+    Load("M4DISC3");
+    Machine.SpecialGames = Machine.SpecialGamesTarget = k.games;
+    Machine.LimitCheckNextStep = k.nextStep;
+    Machine.RiskPos = 12;
+    Machine.RiskValue = Machine.RiskLadder[10];
+    Enter(105);
+    Frame();
+    EXPECT_EQ(Machine.GameState, k.state);
+    EXPECT_EQ(Machine.RiskPos, k.pos);
+    if (k.state == 125) {
+      EXPECT_EQ(Machine.SpecialGamesTarget, k.games + 5);
+    }
+  }
+}
+
 TEST_F(MoneyMachine, ExtraButtonTakesTheLadderDownForItsSpecialGames) {
   Load("M4DISC3");  // extra button mode 1 on hover entry 7, for 2..40 games
   Machine.SpecialGames = Machine.SpecialGamesTarget = 0;

@@ -74,7 +74,7 @@ Canvas PaintMainMenu() {
   Canvas c = Hall(301, Rgb(0xFF3FA4));
   GoldFrame(c, 14, 4);
   GoldTitle(c, "KLIMPERKASTE 3", kW / 2, 86, 56);
-  MenuPanel(c, 200, 130, 600, 500);
+  MenuPanel(c, 160, 150, 640, 500);
   return c;
 }
 
@@ -105,7 +105,7 @@ Canvas PaintQuitPrompt() {
   Canvas c = Hall(399, Rgb(0xFF4A3A));
   c.FillRect(0, 0, kW, kH, Rgb(0x000000, 90));
   GoldFrame(c, 14, 4);
-  MenuPanel(c, 180, 200, 620, 420);
+  MenuPanel(c, 60, 280, 740, 440);
   return c;
 }
 
