@@ -58,6 +58,7 @@ PlayRig::PlayRig() {
   Engine->SpriteEngine->Attach(scene.rec.device);
   Camera = new TCamera;
   Effects = new TEffects;
+  MainGame = &game;  // the machine's own routines reach the game through the global
   game.InitDefaults();
 }
 
@@ -69,6 +70,7 @@ PlayRig::~PlayRig() {
   Camera = nullptr;
   delete Effects;
   Effects = nullptr;
+  MainGame = nullptr;
   delete Machine.ForcedResults;
   Machine.ForcedResults = nullptr;
   plat::ResetInputState();

@@ -16,6 +16,8 @@
 #include <sstream>
 #include <thread>
 
+#include "framework/u_Encrypt.h"
+#include "platform/text.h"
 #include "support/temp_tree.h"
 
 namespace fs = std::filesystem;
@@ -212,11 +214,27 @@ bool Session::StartXvfb() {
   return true;
 }
 
+std::string SettingsFile(const std::vector<std::string>& Lines) {
+  plat::StringList list;
+  for (const std::string& l : Lines) list.Add(l);
+  std::vector<uint8_t> bytes = list.ToBytes();
+  TEncrypt cipher;
+  cipher.CryptMemory(bytes, 0, false, cipher.NameSeed("FIRSTINT.CFG", FixedBaseSeed, false));
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string EnglishSettingsFile() {
+  return SettingsFile({"1608000600", "0", "0", "0", "0", "0", "29", "0", "0", "0", "0", "0", "0", "0"});
+}
+
 bool Session::Start(std::chrono::seconds Timeout) {
   if (root_.empty()) return error_ = "no temporary folder", false;
   std::error_code ec;
   fs::copy(KK_BIN_DIR, BinDir(), fs::copy_options::recursive, ec);
   if (ec) return error_ = "copying the bin folder failed: " + ec.message(), false;
+  // A settings file that an earlier run of the build's game left behind: every session
+  // starts as a first start unless it brings its own.
+  fs::remove(DatasDir() / "FIRSTINT.CFG", ec);
   for (const auto& [rel, bytes] : opt_.files) WriteDiskFile(DatasDir() / rel, bytes);
   for (const std::string& rel : opt_.remove) fs::remove(DatasDir() / rel, ec);
   fs::create_directories(shots_, ec);
@@ -234,7 +252,9 @@ bool Session::Start(std::chrono::seconds Timeout) {
                                   "KK_FRAME_COUNTER_FILE=" + (root_ / "frames").string()};
   env.insert(env.end(), opt_.env.begin(), opt_.env.end());
   const std::string exe = (BinDir() / fs::path(KK_GAME_EXE).filename()).string();
-  game_ = Spawn({exe}, ChildEnv(env), (root_ / "game.out").string(), (root_ / "game.err").string());
+  std::vector<std::string> command = {exe};
+  command.insert(command.end(), opt_.args.begin(), opt_.args.end());
+  game_ = Spawn(command, ChildEnv(env), (root_ / "game.out").string(), (root_ / "game.err").string());
   if (game_ <= 0) return error_ = "the game did not start", false;
   exitCode_ = -3;
   if (!FindWindow(Timeout)) {

@@ -78,6 +78,13 @@ struct Shot {
   }
 };
 
+// The bytes of a settings file FIRSTINT.CFG with these lines, enciphered as the game
+// stores it, for SessionOptions::files.
+std::string SettingsFile(const std::vector<std::string>& Lines);
+// The settings of an English player after a first start (so the game opens on the main
+// menu, not on the first start's language choice): 800 x 600 x 16 full screen, no music.
+std::string EnglishSettingsFile();
+
 struct SessionOptions {
   std::string name = "session";  // folder of the kept screenshots
   int screenWidth = 800;         // the Xvfb screen
@@ -95,10 +102,13 @@ struct SessionOptions {
   // Extra environment of the game ("NAME=value").
   std::vector<std::string> env;
   // Files put into the copied DATAS folder before the start (path relative to DATAS, raw
-  // bytes: encipher them yourself where the game deciphers them).
+  // bytes: encipher them yourself where the game deciphers them). A settings file left in
+  // the build's DATAS is removed first, so without one the game starts as on a first start.
   std::vector<std::pair<std::string, std::string>> files;
   // Paths relative to DATAS removed from the copy before the start.
   std::vector<std::string> remove;
+  // Command-line parameters of the game.
+  std::vector<std::string> args;
 };
 
 class Session {
