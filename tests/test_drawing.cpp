@@ -97,6 +97,9 @@ void MoneyMachine() {
   Machine.HasWallMesh = 1;
 }
 
+// The digit atlas cell of 0.
+const std::string kDigit0 = Cell(33.0f / 512, 47.0f / 512, 5.0f / 512, 329.0f / 512);
+
 class Drawing : public ::testing::Test {
  protected:
   Events Run() {
@@ -123,6 +126,8 @@ TEST_F(Drawing, ReelCabinetOrderInPlay) {
                        Cell(0.1864063f, 0.1864063f, 0.0025f, 0.2564063f), "D:RISIKO"},
                       JackpotAndNudges(),
                       {"L:grey",
+                       // the credit digits show 0.00
+                       kDigit0, "D:ELPF", kDigit0, "D:ELPF", kDigit0, "D:ElDM", kDigit0, "D:ElDM", kDigit0, "D:ElDM",
                        "L:scene",
                        "ttf:DISABLE",
                        "T0:ROOM", "D:ROOM",
@@ -173,6 +178,12 @@ TEST_F(Drawing, MoneyCabinetOrderInPlayAndOnTheMachineChoiceScreen) {
   const Events play = {"W:identity", "M:1.00,1.00,1.00,1.00", "ttf:COUNT2",
                        "L:scene", "lighting",
                        "T0:LICHTER",
+                       // credit rollers (tens, units, tenths), special-game units and tens rollers
+                       Cell(460.0f / 512, 49.0f / 512, 47.0f / 512, 328.0f / 512), "D:WALZE",
+                       Cell(460.0f / 512, 34.0f / 512, 47.0f / 512, 379.0f / 512), "D:WALZE",
+                       Cell(460.0f / 512, 34.0f / 512, 47.0f / 512, 379.0f / 512), "D:WALZE",
+                       Cell(460.0f / 512, 34.0f / 512, 47.0f / 512, 379.0f / 512), "D:WALZE",
+                       Cell(502.0f / 512, 34.0f / 512, 5.0f / 512, 379.0f / 512), "D:WALZE",
                        "T0:SCHEIBEN",
                        Cell(0.5f, 0.5f, 0, 0.5f), "D:SCHEIBE",
                        Cell(0.5f, 0.5f, 0, 0), "D:SCHEIBE",
@@ -226,6 +237,9 @@ TEST_F(Drawing, MoneyCabinetOrderInPlayAndOnTheMachineChoiceScreen) {
                        // risk and extra buttons, lamp field
                        Cell(0.1875f, 0.1875f, 1.0f / 512, 415.0f / 512), "D:RISIKO",
                        Cell(0.1875f, 0.1875f, 199.0f / 512, 415.0f / 512), "D:RISIKO",
+                       // the classic counter: credit 0.00 and special games 000
+                       kDigit0, "D:ELPF", kDigit0, "D:ELPF", kDigit0, "D:ElDM", kDigit0, "D:ElDM",
+                       kDigit0, "D:ElDM", kDigit0, "D:ElDM", kDigit0, "D:ElDM",
                        Cell(54.0f / 512, 54.0f / 512, 122.0f / 512, 1.0f / 512), "D:SMALL0",
                        Cell(54.0f / 512, 54.0f / 512, 176.0f / 512, 1.0f / 512), "D:SMALL0",
                        Cell(54.0f / 512, 54.0f / 512, 230.0f / 512, 1.0f / 512), "D:SMALL0",

@@ -46,6 +46,7 @@ bool Bright(int r, int g, int b) { return std::max({r, g, b}) > 150; }
 // Clicks a line, moves the mouse out of the way and lets the transitions run out.
 kktest::Shot Open(kktest::Session& s, int x, int y, const std::string& name) {
   s.Click(x, y);
+  s.WaitFrames(5);
   s.Move(795, 595);
   s.WaitFrames(45);
   return s.Screenshot(name);
@@ -58,13 +59,18 @@ kktest::Shot Escape(kktest::Session& s, const std::string& name) {
 }
 
 TEST(EndToEndMenus, EveryMenuScreenByMouseTheMachineIn3DAndQuittingThroughTheExitPictures) {
-  // A first start (no settings file in the copy) asks for the language before the menu.
   kktest::Session s({.name = "menus_walk", .stepped = true, .remove = {"FIRSTINT.CFG"}});
   ASSERT_TRUE(s.Start()) << s.Error();
-  ASSERT_TRUE(s.WaitFrames(101 + 90)) << s.Stderr();
-  s.Click(400, 213);  // ENGLISH
+  // A first start with two languages: the language choice swings in over its picture.
+  ASSERT_TRUE(s.WaitFrames(101 + 75 + 18 + 10)) << s.Stderr();
   s.Move(795, 595);
-  s.WaitFrames(45);
+  s.WaitFrames(2);
+  const kktest::Shot language = s.Screenshot("language_choice");
+  EXPECT_GT(language.Share({330, 203, 470, 223}, Bright), 0.05) << "ENGLISH shows";
+  EXPECT_GT(language.Share({330, 243, 470, 263}, Bright), 0.05) << "DEUTSCH shows";
+  Open(s, 400, 213, "english_chosen");
+  s.WaitFrames(20);
+  s.Move(795, 595);
   s.WaitFrames(2);
   const kktest::Shot menu = s.Screenshot("main_menu");
   // The five lines are readable: text pixels on each line, none between them.

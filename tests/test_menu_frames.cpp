@@ -64,6 +64,7 @@ class Frames : public ::testing::Test {
     Cursor = nullptr;
     delete MachineList;
     MachineList = nullptr;
+    delete Machine.ForcedResults;
     kktest::ReleaseMachineGlobals();
     plat::ResetInputState();
     plat::SetFixedStep(0);
@@ -333,6 +334,7 @@ TEST_F(Frames, TheMenuFrameDrawsByTheStateOfTheTransition) {
 
 TEST_F(Frames, TheMachineChoiceShowsTheMachineThroughItsPictureWithASwayingCamera) {
   TCamera camera;
+  TCamera* engineCamera = Camera;
   Camera = &camera;
   fx.StartTransition("G-49.ZQG", 0, 0, 0, false);
   CurrentScreen = 49;
@@ -350,8 +352,7 @@ TEST_F(Frames, TheMachineChoiceShowsTheMachineThroughItsPictureWithASwayingCamer
   EXPECT_EQ(q[1].alpha, 170u) << "drawn again over the machine";
   Run(&TMenu::MenuFrame, 1571);  // a quarter turn of the sideways sway
   EXPECT_NEAR(camera.Eye.x, 150, 0.01);
-  Camera = nullptr;
-  Machine = TMachineState{};
+  Camera = engineCamera;
 }
 
 TEST_F(Frames, TheCursorSitsAtTheMouseWithItsHotSpotAndColour) {

@@ -14,13 +14,12 @@
 #include "datagen/machine_source.h"
 #include "framework/kx_engine.h"
 #include "framework/u_input.h"
-#include "framework/u_music.h"
 #include "game/u_MainGame.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "shell/u_MenuText.h"
 #include "shell/u_Variables.h"
-#include "support/audio_fixtures.h"
+#include "support/sound_log.h"
 
 namespace m = dg::machine;
 
@@ -114,13 +113,7 @@ class ReelMachine : public ::testing::Test {
       if (ReelBounce[r].SwingsLeft > 0) game.ReelBounceOffset(r);
     if (settle) Machine.Credit = Machine.CreditTarget;
     Mouse.LeftClicked = Mouse.RightClicked = 0;
-    played.clear();
-    if (MusicEngine)
-      for (int s = 8; s <= 23; ++s)
-        if (MusicEngine->IsSoundPlaying(s)) {
-          played.insert(s);
-          MusicEngine->StopSound(s);
-        }
+    played = soundLog.Take();
   }
   // Frames until the state is Until; false when it does not come within MaxFrames.
   bool RunTo(uint8_t Until, int MaxFrames = 5000) {
@@ -133,18 +126,7 @@ class ReelMachine : public ::testing::Test {
   void Key(int code, bool down) { input.KeyState[code] = down ? 0x80 : 0; }
   void Button(int b, bool down) { input.MouseState.rgbButtons[b] = down ? 0x80 : 0; }
 
-  // The sound engine on the null device with a long wave in slots 8..23, so that a frame
-  // finds the slots it played still playing.
-  bool OpenSounds() {
-    if (!kktest::AudioAvailable()) return false;
-    if (sound.Initialize(nullptr, 128, DMUS_APATH_DYNAMIC_STEREO) != plat::S_OK) return false;
-    const kktest::Bytes wave = kktest::SineWave(2.0);
-    for (int s = 1; s <= 23; ++s)
-      if (sound.LoadSoundFromStream(wave, static_cast<int>(wave.size()), false, s) != plat::S_OK) return false;
-    MusicEngine = &sound;
-    SoundsOn = 1;
-    return true;
-  }
+  bool OpenSounds() { return soundLog.Open(); }
 
   // Shows symbols a, b, c on reels 0..2 (strip value x 100 on strips 0 and 2).
   void Show(int a, int b, int c) {
@@ -168,7 +150,7 @@ class ReelMachine : public ::testing::Test {
 
   TKXEngine engine;
   TKXInputEngine input{nullptr};
-  TKXMusicEngine sound;
+  kktest::SoundLog soundLog;
   TMainGame game;
   bool settle = true;
   std::set<int> played;
@@ -214,7 +196,7 @@ TEST_F(ReelMachine, HeldReels) {
   for (const bool all : {true, false}) {
     SCOPED_TRACE(all ? "all held" : "reel 1 held");
     Load("M1REEL3");
-    if (sounds) MusicEngine = &sound, SoundsOn = 1;
+    if (sounds) OpenSounds();
     Machine.Credit = Machine.CreditTarget = 1000;
     Machine.StopPos[0] = 3, Machine.StopPos[1] = 7, Machine.StopPos[2] = 11;
     Machine.HoldOffered = 1;
@@ -291,7 +273,7 @@ TEST_F(ReelMachine, RiskLadderStart) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.win);
     Load("M1REEL3", {{"risk_ladder", "1, 2, 4, 8, 16, 32, 64, 128"}});
-    if (sounds) MusicEngine = &sound, SoundsOn = 1;
+    if (sounds) OpenSounds();
     Machine.CurrentWin = c.win;
     Enter(42);
     Frame();
@@ -310,7 +292,7 @@ TEST_F(ReelMachine, RiskLadderStart) {
 TEST_F(ReelMachine, RiskLadderPressesAndCollect) {
   const bool sounds = OpenSounds();
   Load("M1REEL3", {{"risk_ladder", "1, 2, 4, 8, 16, 32, 64, 128"}});
-  if (sounds) MusicEngine = &sound, SoundsOn = 1;
+  if (sounds) OpenSounds();
   auto onLadder = [&](int win) {
     Machine.CurrentWin = win;
     Machine.HoldOffered = 1;
@@ -398,7 +380,7 @@ TEST_F(ReelMachine, NudgeGrantByWeights) {
 TEST_F(ReelMachine, NudgeMotionAndPresses) {
   const bool sounds = OpenSounds();
   Load("M1REEL3");
-  if (sounds) MusicEngine = &sound, SoundsOn = 1;
+  if (sounds) OpenSounds();
   ASSERT_EQ(Machine.ReelSymbolCount[0], 20);
   Machine.StopPos[0] = 19;
   Nudge.NudgesLeft = 1;

@@ -67,15 +67,6 @@ void ApplyReelBetLevel() {
   Machine.BetLevel = static_cast<uint8_t>(Machine.JackpotStart > 0 ? highest : lowest);
 }
 
-// The selected machine's base name: its machine-list entry without the extension.
-bool BaseName(std::string& m) {
-  if (!MachineList || MachineIndex >= MachineList->Count()) return false;
-  const std::string& entry = (*MachineList)[MachineIndex];
-  if (entry.size() <= 4) return false;
-  m = entry.substr(0, entry.size() - 4);
-  return true;
-}
-
 TEncrypt& Cipher() {
   static TEncrypt local;
   return Encrypt ? *Encrypt : local;
@@ -106,12 +97,12 @@ void Save(const std::string& path, const plat::StringList& list, const char* wha
 
 std::string MachineStateFileName() {
   std::string m;
-  return BaseName(m) ? "MACHINES\\" + m + ".CFG" : std::string();
+  return SelectedMachine(m) ? "MACHINES\\" + m + ".CFG" : std::string();
 }
 
 std::string HiscoreFileName() {
   std::string m;
-  if (!BaseName(m)) return {};
+  if (!SelectedMachine(m)) return {};
   return "MACHINES\\" + m + (Machine.IsReelMachine ? ".SHI" : ".HI");
 }
 

@@ -14,11 +14,6 @@
 
 namespace {
 
-std::string CurrentModeCode() {
-  if (DisplayModeList == nullptr || DisplayModeIndex >= DisplayModeList->Count()) return {};
-  return (*DisplayModeList)[DisplayModeIndex];
-}
-
 void ResetCompetition() {
   CompetitionMode = 0;
   StartTextShown = 0;
@@ -41,8 +36,7 @@ void MainMenuLine(uint8_t Line) {
 // current display mode supports: the left button up and past the highest to off, the
 // right button down, and from off to the highest.
 void StepAntiAlias() {
-  const bool windowed = plat::UpperCase(CurrentModeCode().substr(0, 2)) == "99";
-  const uint8_t(&row)[17] = AntiAlias.Supported[windowed ? 1 : 0];
+  const uint8_t(&row)[17] = AntiAlias.Supported[WindowedMode() ? 1 : 0];
   int p = AntiAlias.PendingLevel > 16 ? 16 : AntiAlias.PendingLevel;
   if (Mouse.LeftClicked != 0) {
     ++p;

@@ -112,12 +112,12 @@ Canvas PaintQuitPrompt() {
 Canvas PaintLanguageChoice() {
   Canvas c = Hall(398, Rgb(0x6CFF5A));
   GoldFrame(c, 14, 4);
-  // A globe of meridians and parallels above the choice.
-  const float cx = kW / 2, cy = 150, r = 70;
+  // A globe of meridians and parallels under the choice.
+  const float cx = kW / 2, cy = 420 * kSY, r = 80;
   c.FillCircle(cx, cy, r, Paint::Radial({cx - 20, cy - 20}, r * 1.4f, Rgb(0x3A8CFF), Rgb(0x0A1A48)));
   for (int i = 1; i < 4; ++i) c.StrokeRect(cx - r, cy - r + i * r / 2, 2 * r, 0.01f, 1.5f, Rgb(0xFFFFFF, 90));
   c.FillRing(cx, cy, r, r - 3, Rgb(0xE0A526));
-  MenuPanel(c, 220, 260, 580, 480);
+  MenuPanel(c, 200, 180, 600, 290);
   return c;
 }
 
