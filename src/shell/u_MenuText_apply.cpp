@@ -118,7 +118,11 @@ void SoundLine(uint8_t Line, uint8_t Value) {
 
 void MachineLine(uint8_t Line, uint8_t Value) {
   if (Line == 3) {
+    const uint8_t previous = MachineIndex;
     MachineIndex = static_cast<uint8_t>(Value - 1);
+    // A machine whose file does not read is never played on a half-read record: the choice
+    // goes back to the machine before, read again.
+    if (MainGame != nullptr) MainGame->ReadSelectedMachine(previous);
     return;
   }
   if (Line != 2 && Line != 17 && Line != 18 && Line != 19) return;
