@@ -80,6 +80,7 @@ TEST(EndToEndPlay, AReelAndAMoneyMachineFromTheMenuWithCoinsCameraAndEscape) {
   const plat::StringList reelState = StoredState(s, "M1REEL3");
   ASSERT_GT(reelState.Count(), kStoredYawLine) << "Escape wrote the machine state";
   EXPECT_GT(plat::StrToIntDef(reelState[kStoredYawLine], 0), 0) << "the turned camera is kept";
+  EXPECT_GT(plat::StrToIntDef(reelState[0], 0), 0) << "the coins raised the credit";
 
   // Three steps on (right clicks) stands the three-disc money machine.
   kktest::Shot disc;

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "framework/kx_engine.h"
 #include "framework/u_camera.h"
 #include "game/u_MainGame.h"
 #include "shell/u_Effects.h"
 #include "shell/u_Variables.h"
+#include "framework/u_Encrypt.h"
 #include "support/play_rig.h"
+#include "support/temp_tree.h"
 
 using kktest::PlayRig;
 
@@ -204,6 +207,52 @@ TEST_F(GameKeys, EscapeLeavesTheRunningGameForTheMachineChoice) {
   EXPECT_EQ(CurrentScreen, 49);
   EXPECT_EQ(PreviousScreen, 50);
   EXPECT_EQ(cam.Yaw, 5);  // no other key in the frame that leaves
+}
+
+TEST_F(GameKeys, EscapeWritesTheStateInPlayReadsItBackInACompetitionAndLeavesItInTheSimulation) {
+  kktest::TempDir dir;
+  std::filesystem::create_directories(dir.Path() / "MACHINES");
+  kktest::CurrentDirGuard cwd(dir.Path());
+  BaseSeed = FixedBaseSeed;
+  MachineList = new plat::StringList{"M1REEL.txt"};
+  MachineIndex = 0;
+  const std::filesystem::path file = dir.Path() / "MACHINES" / "M1REEL.CFG";
+  auto storedCredit = [] {
+    plat::StringList l;
+    TEncrypt().LoadList("MACHINES\\M1REEL.CFG", 1, l, BaseSeed, false, true);
+    return l.Count() > 0 ? l[0] : std::string("none");
+  };
+  auto escape = [&](uint8_t phase) {
+    ProgramPhase = phase;
+    rig.Hold(SDL_SCANCODE_ESCAPE);
+    Frames(1);
+    rig.Release(SDL_SCANCODE_ESCAPE);
+  };
+
+  // In play the credit the display was counting toward is stored.
+  Machine.Credit = 100;
+  Machine.CreditTarget = 300;
+  escape(PhasePlay);
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(storedCredit(), "300");
+
+  // A competition's money is discarded: the stored state comes back.
+  CompetitionMode = 1;
+  Machine.Credit = Machine.CreditTarget = 999;
+  escape(PhasePlay);
+  EXPECT_EQ(Machine.Credit, 300);
+  EXPECT_EQ(storedCredit(), "300");
+
+  // The simulation neither writes nor reads it.
+  CompetitionMode = 0;
+  std::filesystem::remove(file);
+  Machine.Credit = Machine.CreditTarget = 555;
+  escape(PhaseSimulation);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(Machine.Credit, 555);
+
+  delete MachineList;
+  MachineList = nullptr;
 }
 
 }  // namespace

@@ -157,6 +157,25 @@ TEST_F(EnterMachine, AMachineThatDoesNotReadIsReplacedByTheFirstThatDoes) {
   EXPECT_TRUE(MachineFileError.empty());
 }
 
+TEST_F(EnterMachine, ChangingToAMachineThatDoesNotReadOnTheChoiceScreenKeepsTheOneBefore) {
+  const fs::path p = dir.Path() / "DATAS" / "MACHINES" / "M6CYL5.txt";
+  kktest::WriteDiskFile(p, kktest::ReadDiskFile(p).substr(0, 40));
+  MachineIndex = 1;
+  game.EnterSelectedMachine();
+  ASSERT_EQ(Machine.IsReelMachine, 0);
+  MainGame = &game;
+  CurrentScreen = 49;
+  Lines[3].Value = 3;  // CHANGE MACHINE stepped on to M6CYL5
+  testing::internal::CaptureStderr();
+  text.ApplyLine(3);
+  const std::string err = testing::internal::GetCapturedStderr();
+  MainGame = nullptr;
+  EXPECT_NE(err.find("M6CYL5.txt, line"), std::string::npos) << err;
+  EXPECT_EQ(MachineIndex, 1);
+  EXPECT_TRUE(MachineFileError.empty()) << "the machine before is read again, whole";
+  EXPECT_EQ(Machine.IsReelMachine, 0);
+}
+
 class MachinePicture : public ::testing::Test {
  protected:
   void SetUp() override {

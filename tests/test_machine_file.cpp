@@ -2,9 +2,12 @@
 // edge cases of the line layout, and malformed files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -517,4 +520,452 @@ TEST_F(MachineFile, MissingFileOrSelection) {
   EXPECT_FALSE(text_.ReadMachineFile(s));
   MachineList = saved;
   MachineIndex = 0;
+}
+
+// The line-to-field mapping, pinned key by key: a source in which neighbouring lines
+// hold different values is emitted, read, and every schema key compared with the
+// record field it lands in. The passes alternate the two families and the ladder
+// layout and give each Boolean line a different bit of its running number, so that
+// two Boolean lines exchanged differ in at least one pass.
+namespace {
+
+constexpr int kPasses = 6;
+
+const char* kBounceKey[3] = {"bounce0_", "bounce1_", "bounce2_"};
+
+// The value itself when all are equal, else NaN, which no comparison accepts.
+template <typename... T>
+double Same(T... values) {
+  const double v[] = {static_cast<double>(values)...};
+  for (double x : v)
+    if (x != v[0]) return std::nan("");
+  return v[0];
+}
+
+template <typename T>
+double Pick(size_t c, const T& a, const T& b) {
+  return c == 0 ? a : b;
+}
+template <typename T>
+double Pick(size_t c, const T& a, const T& b, const T& z) {
+  return c == 0 ? a : c == 1 ? b : z;
+}
+
+bool Triples(const m::Source& s) { return s.Token("ladder_z") == "0"; }
+
+// Number range of one part, as the source checks it.
+std::pair<double, double> PartRange(const m::Field& f, size_t c) {
+  double lo = -2147483648.0, hi = 2147483647.0;
+  switch (f.parts[c]) {
+    case m::Type::U8:
+      lo = 0, hi = 255;
+      break;
+    case m::Type::S8:
+      lo = -128, hi = 127;
+      break;
+    case m::Type::U16:
+      lo = 0, hi = 65535;
+      break;
+    case m::Type::S16:
+      lo = -32768, hi = 32767;
+      break;
+    case m::Type::U32:
+      lo = 0;
+      break;
+    case m::Type::Digit:
+      lo = 0, hi = 9;
+      break;
+    default:
+      break;
+  }
+  if (f.parts[c] == f.parts[0]) lo = std::max(lo, f.min), hi = std::min(hi, f.max);
+  return {lo, hi};
+}
+
+// One token for running number k: neighbours always differ, Booleans take bit `bit` of k.
+std::string Token(const m::Field& f, size_t c, int k, int bit) {
+  switch (f.parts[c]) {
+    case m::Type::Float:
+      return std::to_string((k % 2 ? -1 : 1) * (k + 0.25));
+    case m::Type::Bool:
+    case m::Type::Flag:
+      return std::to_string((k >> bit) & 1);
+    case m::Type::Interval:
+      return std::to_string(20 * (k % 100));
+    case m::Type::Levels: {
+      std::string s;
+      for (int j = 0; j < 8; ++j) s += static_cast<char>('0' + (((k + j) >> bit) & 1));
+      return s;
+    }
+    case m::Type::IntFloat:
+      return std::to_string(k * 3 - 500);
+    default: {
+      auto [lo, hi] = PartRange(f, c);
+      const double span = hi - lo + 1;
+      const double v = span <= 1000 ? lo + std::fmod(k, span) : std::max(lo, -1000.0) + 7.0 * k;
+      return std::to_string(static_cast<int64_t>(v));
+    }
+  }
+}
+
+std::string Join(const std::vector<std::vector<std::string>>& items) {
+  std::string s;
+  for (const auto& item : items) {
+    if (!s.empty()) s += ", ";
+    for (size_t c = 0; c < item.size(); ++c) s += (c ? " " : "") + item[c];
+  }
+  return s;
+}
+
+// Every key of the family with its own running value; the keys whose values depend on
+// each other or are limited by the layout are given here.
+m::Source DistinctSource(int pass) {
+  const bool reel = pass % 2 == 0;
+  const int bit = pass / 2;
+  m::Source s;
+  s.name = "ROUNDTRIP";
+  s.path = "roundtrip pass " + std::to_string(pass);
+  int k = 3 + pass;
+  for (const m::Field& f : m::Schema()) {
+    if (f.anchor == m::Anchor::Variable || (f.family == m::Family::Reel && !reel) ||
+        (f.family == m::Family::Money && reel))
+      continue;
+    std::vector<std::vector<std::string>> items(static_cast<size_t>(f.count));
+    for (auto& item : items)
+      for (size_t c = 0; c < f.parts.size(); ++c, ++k) {
+        std::string t = Token(f, c, k, bit);
+        if (std::string(f.key) == "lamp_field" && c == 2) t = std::to_string(k % 3);
+        if (std::string(f.key) == "lamp_group_ends") t = std::to_string(k % 12);
+        if (std::string(f.key).rfind("tray_", 0) == 0) t = std::to_string(k % 300 - 150);
+        item.push_back(t);
+      }
+    s.Set(f.key, Join(items));
+  }
+  s.Set("title", "ROUND TRIP " + std::to_string(pass));
+  s.Set("machine_type", std::to_string(reel ? 3 + pass : pass % 3));
+  s.Set("cabinet", std::to_string(pass));
+  s.Set("special_counter", std::to_string(pass));
+  s.Set("special_rule", std::to_string(1 + pass % 2));
+  s.Set("symbols", std::to_string(7 + pass));
+  s.Set("symbols_reel1", std::to_string(16 + pass));
+  s.Set("auto_toggles", std::to_string(pass % 4));
+  // Count-dependent parts: nudges, ladder layout, sound lists, extra values.
+  auto run = [&](int count, int parts, int step) {
+    std::vector<std::vector<std::string>> items(static_cast<size_t>(count));
+    for (auto& item : items)
+      for (int c = 0; c < parts; ++c, ++k) item.push_back(std::to_string(k * step % 256));
+    return Join(items);
+  };
+  auto floats = [&](int count, int parts) {
+    std::vector<std::vector<std::string>> items(static_cast<size_t>(count));
+    for (auto& item : items)
+      for (int c = 0; c < parts; ++c, ++k) item.push_back(std::to_string((k % 2 ? -1 : 1) * (k + 0.5)));
+    return Join(items);
+  };
+  const int n = 1 + pass;
+  s.Set("max_nudges", std::to_string(n));
+  s.Set("nudge_buttons", floats(n + 1, 3));
+  s.Set("nudge_weights", run(n + 1, 1, 3));
+  s.Set("nudge_auto_end", std::to_string(1 - pass % 2));
+  s.Set("nudge_step_time", std::to_string(-40 - pass));
+  const bool triples = pass % 3 == 0;
+  s.Set("ladder_z", triples ? "0" : std::to_string(-20.75 - pass));
+  s.Set("ladder_lamps", floats(triples ? 16 : 24, triples ? 3 : 2));
+  s.Set("event_sounds", run(3 + pass, 1, 1));
+  s.Set("sound_list2", run(5, 1, 1));
+  s.Set("sound_list3", run(2 + pass, 1, 1));
+  s.Set("extra_values", floats(4 + pass, 1));
+  return s;
+}
+
+// A schema key and where its value lands: the record value of item i, part c, in the
+// units of the source. `want` converts where the reader derives a value from the
+// line; without it the source's number itself is expected. A key without `get` is
+// read but kept nowhere.
+struct KeyField {
+  std::string key;
+  std::function<double(const m::Source&, size_t i, size_t c)> get;
+  std::function<double(const m::Source&, size_t i, size_t c)> want;
+};
+
+template <typename F>
+KeyField One(const char* key, F f) {
+  return {key, [f](const m::Source&, size_t, size_t) { return static_cast<double>(f()); }, nullptr};
+}
+template <typename F>
+KeyField Each(const char* key, F f) {
+  return {key, [f](const m::Source&, size_t i, size_t) { return static_cast<double>(f(i)); }, nullptr};
+}
+template <typename F>
+KeyField Parts(const char* key, F f) {
+  return {key, [f](const m::Source&, size_t i, size_t c) { return static_cast<double>(f(i, c)); }, nullptr};
+}
+
+std::vector<KeyField> KeyFields() {
+  TMachineState& M = Machine;
+  std::vector<KeyField> t = {
+      {"title", nullptr, nullptr},  // the reader's result text, compared on its own
+      One("has_risk_ladder", [&] { return M.HasRiskLadder; }),
+      One("panel_variant", [&] { return M.PanelVariant; }),
+      {"cabinet",
+       [&](const m::Source&, size_t, size_t) { return M.CylinderReels * 100 + M.DiscCount * 10 + (M.ReelTilt != 0); },
+       [](const m::Source& s, size_t, size_t) {
+         const int code[6] = {30, 130, 151, 111, 10, 151};
+         return static_cast<double>(code[s.Int("cabinet")]);
+       }},
+      One("disc_stop_order", [&] { return M.DiscStopOrder; }),
+      One("counter_display", [&] { return M.CounterDisplay; }),
+      One("machine_type", [&] { return M.MachineType; }),
+      {"special_counter",
+       [&](const m::Source&, size_t, size_t) { return M.HasSpecialGames + 2 * M.SpecialCounterIsDrum; },
+       [](const m::Source& s, size_t, size_t) {
+         return (s.Int("special_counter") != 0) + 2.0 * (s.Int("special_counter") == 2);
+       }},
+      {"special_rule", [&](const m::Source&, size_t, size_t) { return M.SpecialGameRule1 + 2 * M.SpecialGameRule2; },
+       nullptr},
+      One("risk_special_game_limit", [&] { return M.RiskSpecialGameLimit; }),
+      One("joker_enters_risk", [&] { return M.JokerEntersRisk; }),
+      // Reel machines count their button places instead.
+      {"button_count", [&](const m::Source&, size_t, size_t) { return M.ButtonCount; },
+       [](const m::Source& s, size_t, size_t) { return s.IsReelMachine() ? 5.0 : s.Num("button_count"); }},
+      One("reel_start_interval", [&] { return M.ReelStartInterval; }),
+      One("first_disc", [&] { return M.FirstDiscToStart; }),
+      One("risk_buttons_inverted", [&] { return M.RiskButtonsInverted; }),
+      One("symbols",
+          [&] {
+            return Same(M.ReelSymbolCount[0], M.ReelSymbolCount[2], M.ReelSymbolCount[3], M.ReelSymbolCount[4],
+                        std::round(360.0f / M.ReelStepAngle[0]), std::round(360.0f / M.ReelStepAngle[4]));
+          }),
+      One("symbols_reel1", [&] { return Same(M.ReelSymbolCount[1], std::round(360.0f / M.ReelStepAngle[1])); }),
+      One("spin_speed", [&] { return M.SpinSpeed; }),
+      One("preview_height", [&] { return M.PreviewHeight; }),
+      {"auto_toggles", [&](const m::Source&, size_t, size_t) { return M.OffersAutoStop + 2 * M.OffersAutoRisk; },
+       nullptr},
+      One("extra_button_mode", [&] { return M.ExtraButtonMode; }),
+      One("special_value_min", [&] { return M.SpecialValueMin; }),
+      One("special_value_max", [&] { return M.SpecialValueMax; }),
+      One("extra_kind", [&] { return Extra.Kind; }),
+      {"unused_signed", nullptr, nullptr},
+      One("special_option", [&] { return M.SpecialOption; }),
+      {"early_risk_ladder_option", nullptr, nullptr},  // line N + 12 overwrites it
+      Each("end_waits", [&](size_t i) { return M.EndWaits[i]; }),
+      One("risk_blink_interval", [&] { return M.RiskBlinkInterval; }),
+      One("risk_blinks_to_collect", [&] { return M.RiskBlinksToCollect; }),
+      One("chase_step_time", [&] { return M.ChaseStepTime; }),
+      One("chase_steps", [&] { return M.ChaseSteps; }),
+      One("risk_step_wait", [&] { return M.RiskStepWait; }),
+      One("credit_limit", [&] { return M.CreditLimit; }),
+      One("credit_cap", [&] { return M.CreditCap; }),
+      One("cash_out_amount", [&] { return M.CashOutAmount; }),
+      One("jackpot_base", [&] { return M.JackpotBase; }),
+      One("jackpot_range", [&] { return M.JackpotRange; }),
+      One("jackpot_max", [&] { return M.JackpotMax; }),
+      One("jackpot_start", [&] { return M.JackpotStart; }),
+      One("cost_per_game", [&] { return M.CostPerGame; }),
+      // The tray keeps minimum x 10 and range x 10.
+      One("tray_x_min", [&] { return M.TrayArea[0] / 10.0; }),
+      One("tray_x_max", [&] { return (M.TrayArea[0] + M.TrayArea[1]) / 10.0; }),
+      One("tray_z_min", [&] { return M.TrayArea[2] / 10.0; }),
+      One("tray_z_max", [&] { return (M.TrayArea[2] + M.TrayArea[3]) / 10.0; }),
+      One("tray_height_limit", [&] { return M.TrayArea[4]; }),
+      One("tray_base_height", [&] { return M.TrayArea[5]; }),
+      Each("risk_lamp_atlas", [&](size_t i) { return M.RiskLampAtlas[i]; }),
+      One("risk_row_split", [&] { return M.RiskRowSplit; }),
+      Each("risk_row_atlas", [&](size_t i) { return M.RiskRowAtlas[i]; }),
+      Each("mip_levels", [&](size_t i) { return TextureMipLevels[i]; }),
+      One("bet_levels",
+          [&] {
+            double v = 0;
+            for (int j = 1; j <= 8; ++j) v = v * 10 + M.BetLevels[j];
+            return v;
+          }),
+      One("stop_delay_min", [&] { return M.StopDelayMin; }),
+      One("stop_delay_max", [&] { return M.StopDelayMax; }),
+      One("hold_all_clear", [&] { return M.HoldsAllClearRule; }),
+      One("hold_off_on_win", [&] { return M.HoldOffOnWin; }),
+      One("hold_offer_rule", [&] { return M.HoldOfferRule; }),
+      One("hold_keep_on_bet_change", [&] { return M.HoldKeepOnBetChange; }),
+      One("neutral_picture", [&] { return M.NeutralPicture; }),
+      {"reel_angle_offset",
+       [&](const m::Source&, size_t, size_t) { return M.ReelAngleOffset * 180.0 / 3.14159265358979323846; }, nullptr},
+      One("gold_lamp_z", [&] { return M.GoldLampZ; }),
+      Parts("gold_lamps", [&](size_t i, size_t c) { return Pick(c, M.GoldLampX[i], M.GoldLampY[i]); }),
+      One("lamp_count", [&] { return M.LampCount; }),
+      Each("lamp_symbols", [&](size_t i) { return M.LampSymbol[i]; }),
+      Each("lamp_group_ends", [&](size_t i) { return M.LampGroupEnd[i]; }),
+      Each("lamp_group_special_games", [&](size_t i) { return M.LampGroupSpecialGames[i]; }),
+      One("special_games_max", [&] { return M.SpecialGamesMax; }),
+      {"ladder_z",
+       [&](const m::Source& s, size_t, size_t) {
+         if (Triples(s)) return 0.0;
+         double z = M.LadderLampZ[0];
+         for (float v : M.LadderLampZ) z = v == M.LadderLampZ[0] ? z : std::nan("");
+         return z;
+       },
+       nullptr},
+      Parts("ladder_lamps",
+            [&](size_t i, size_t c) { return Pick(c, M.LadderLampX[i], M.LadderLampY[i], M.LadderLampZ[i]); }),
+      Each("risk_ladder", [&](size_t i) { return M.RiskLadder[i]; }),
+      One("lamp_field_count", [&] { return M.LampFieldCount; }),
+      One("lamp_field_z", [&] { return M.LampFieldZ; }),
+      Parts("lamp_field",
+            [&](size_t i, size_t c) {
+              return Pick(c, M.LampFieldX[i], M.LampFieldY[i], static_cast<float>(M.LampFieldMesh[i]));
+            }),
+      One("button_z", [&] { return M.ButtonZ; }),
+      Parts("buttons", [&](size_t i, size_t c) { return Pick(c, M.ButtonX[i], M.ButtonY[i]); }),
+      One("third_counter_digit", [&] { return M.ThirdCounterDigit; }),
+      Each("digit_row_z", [&](size_t i) { return M.DigitRowZ[i]; }),
+      Parts("digits", [&](size_t i, size_t c) { return Pick(c, M.DigitX[i], M.DigitY[i]); }),
+      Parts("cylinders", [&](size_t i, size_t c) { return Pick(c, M.CylinderX[i], M.CylinderY[i], M.CylinderZ[i]); }),
+      One("risk_info_z0", [&] { return M.RiskInfoZ[0]; }),
+      One("glass_z", [&] { return M.GlassZ; }),
+      One("risk_info_z1", [&] { return M.RiskInfoZ[1]; }),
+      Parts("coin_lamps",
+            [&](size_t i, size_t c) { return Pick(c, M.CoinLampPos.X[i], M.CoinLampPos.Y[i], M.CoinLampPos.Z[i]); }),
+      Parts("coin_slots",
+            [&](size_t i, size_t c) { return Pick(c, M.CoinSlotPos.X[i], M.CoinSlotPos.Y[i], M.CoinSlotPos.Z[i]); }),
+      Parts("money_tray", [&](size_t, size_t c) { return M.MoneyTrayPos[c]; }),
+      One("camera_target_height", [&] { return M.CameraTargetHeight; }),
+      Parts("cash_out_trays",
+            [&](size_t i, size_t c) { return Pick(c, M.CashOutPos.X[i], M.CashOutPos.Y[i], M.CashOutPos.Z[i]); }),
+      One("cash_out_yaw_min", [&] { return M.CashOutYawMin; }),
+      One("back_wall_z", [&] { return M.BackWallZ; }),
+      Each("strip0", [&](size_t p) { return M.ReelStrip[0][p]; }),
+      Each("strip1", [&](size_t p) { return M.ReelStrip[1][p]; }),
+      Each("strip2", [&](size_t p) { return M.ReelStrip[2][p]; }),
+      Each("win_plan", [&](size_t i) { return M.WinPlan[i]; }),
+      One("risk_row_z", [&] { return M.RiskRowZ; }),
+      Parts("chase_fields",
+            [&](size_t g, size_t c) {
+              const float v[4] = {M.ChaseFieldX[g], M.ChaseFieldY[g], static_cast<float>(M.ChasePrize[g]),
+                                  static_cast<float>(M.ChaseWeight[g])};
+              return v[c];
+            }),
+      Parts("special_entries",
+            [&](size_t i, size_t c) {
+              return c == 0 ? static_cast<double>(M.SpecialEntryCounts[i]) : M.SpecialEntries[i];
+            }),
+      Each("payout_code_values", [&](size_t i) { return M.PayoutCodeValue[91 + static_cast<int>(i)]; }),
+      Each("symbol_bonus", [&](size_t i) { return M.SymbolBonus[92 + static_cast<int>(i)]; }),
+      Each("bonus_entries", [&](size_t i) { return M.BonusEntries[i]; }),
+      One("special_game_win", [&] { return M.SpecialGameWin; }),
+      Parts("nudge_up",
+            [&](size_t j, size_t c) {
+              return Pick(c, Nudge.NudgeUpPosX[j], Nudge.NudgeUpPosY[j], Nudge.NudgeUpPosZ[j]);
+            }),
+      Parts("nudge_down",
+            [&](size_t j, size_t c) {
+              return Pick(c, Nudge.NudgeDownPosX[j], Nudge.NudgeDownPosY[j], Nudge.NudgeDownPosZ[j]);
+            }),
+      One("max_nudges", [&] { return Nudge.MaxNudges; }),
+      Parts("nudge_buttons",
+            [&](size_t i, size_t c) { return Pick(c, Nudge.ButtonPosX[i], Nudge.ButtonPosY[i], Nudge.ButtonPosZ[i]); }),
+      One("nudge_auto_end", [&] { return Nudge.AutoEndOnWin; }),
+      // Kept as running sums.
+      Each("nudge_weights", [&](size_t i) { return Nudge.Weights[i] - (i ? Nudge.Weights[i - 1] : 0); }),
+      One("nudge_step_time", [&] { return Nudge.StepTime; }),
+      Parts("light_direction",
+            [&](size_t, size_t c) {
+              return Pick(c, SceneLight.Direction.x, SceneLight.Direction.y, SceneLight.Direction.z);
+            }),
+      One("diffuse", [&] { return Same(SceneLight.Diffuse.r, SceneLight.Diffuse.g, SceneLight.Diffuse.b); }),
+      One("ambient", [&] { return Same(SceneLight.Ambient.r, SceneLight.Ambient.g, SceneLight.Ambient.b); }),
+      One("reflections", [&] { return M.ReflectionsOn; }),
+      One("min_distance", [&] { return CameraSettings.MinDistance; }),
+      One("max_distance", [&] { return CameraSettings.MaxDistance; }),
+      One("stop_hotspot_alt", [&] { return M.StopHotspotAlt; }),
+      One("special_option2", [&] { return M.SpecialOption2; }),
+      One("all_risk_row_lamps_lit", [&] { return M.AllRiskRowLampsLit; }),
+      One("risk_ladder_option", [&] { return M.RiskLadderOption; }),
+      One("respin_variant", [&] { return M.RespinVariant; }),
+      One("counter_delay_down", [&] { return M.CounterDelayDown; }),
+      One("counter_delay_up", [&] { return M.CounterDelayUp; }),
+      One("special_phase_threshold", [&] { return M.SpecialPhaseThreshold; }),
+      One("limit_check_next_step", [&] { return M.LimitCheckNextStep; }),
+      One("wait_option", [&] { return M.WaitOption; }),
+      Each("event_sounds", [&](size_t i) { return MachineSounds.EventSounds[i]; }),
+      Each("sound_list2", [&](size_t i) { return MachineSounds.List2[i]; }),
+      Each("sound_list3", [&](size_t i) { return MachineSounds.List3[i]; }),
+      Each("win_sound_waits", [&](size_t i) { return MachineSounds.Waits[i]; }),
+      Each("risk_tones", [&](size_t i) { return M.RiskToneFrequency[i]; }),
+      One("extra_enabled", [&] { return Extra.Enabled; }),
+      One("extra_mesh_count", [&] { return Extra.MeshCount; }),
+      One("extra_texture_count", [&] { return Extra.TextureCount; }),
+      One("extra_counter_count",
+          [&] { return Same(static_cast<double>(Extra.CounterCount), static_cast<double>(Extra.Counters.size())); }),
+      Each("extra_values", [&](size_t i) { return i < Extra.Values.size() ? Extra.Values[i] : std::nan(""); }),
+  };
+  // The flags a line sets from a number or digit.
+  for (auto& e : t) {
+    if (e.key == "special_rule")
+      e.want = [](const m::Source& s, size_t, size_t) {
+        return (s.Int("special_rule") == 1) + 2.0 * (s.Int("special_rule") == 2);
+      };
+    if (e.key == "auto_toggles")
+      e.want = [](const m::Source& s, size_t, size_t) {
+        const int64_t v = s.Int("auto_toggles");
+        return (v == 1 || v == 3) + 2.0 * (v == 2 || v == 3);
+      };
+  }
+  // Bounce records 0..2; records 3 and 4 repeat 0 and 1.
+  for (int r = 0; r < 3; ++r) {
+    auto both = [r](auto field) {
+      return [r, field](const m::Source&, size_t, size_t c) {
+        const int copy = r + 3 < 5 ? r + 3 : r;
+        return Same(static_cast<double>(field(ReelBounce[r], c)), static_cast<double>(field(ReelBounce[copy], c)));
+      };
+    };
+    const std::string p = kBounceKey[r];
+    t.push_back({p + "swings", both([](const TReelBounce& b, size_t c) { return Pick(c, b.SwingsMin, b.SwingsMax); }),
+                 nullptr});
+    t.push_back({p + "fixed_direction", both([](const TReelBounce& b, size_t) {
+                   return Same(static_cast<double>(b.FixedDirection), static_cast<double>(b.Direction));
+                 }),
+                 nullptr});
+    t.push_back({p + "amplitude",
+                 both([](const TReelBounce& b, size_t c) { return Pick(c, b.AmplitudeMin, b.AmplitudeMax); }),
+                 nullptr});
+    t.push_back(
+        {p + "speed", both([](const TReelBounce& b, size_t c) { return Pick(c, b.SpeedMin, b.SpeedMax); }), nullptr});
+    t.push_back({p + "damping",
+                 both([](const TReelBounce& b, size_t c) { return Pick(c, b.DampingMin, b.DampingMax); }), nullptr});
+    t.push_back({p + "end_amplitude", both([](const TReelBounce& b, size_t) { return b.EndAmplitude; }), nullptr});
+    t.push_back({p + "sign", both([](const TReelBounce& b, size_t) { return b.Sign; }), nullptr});
+    t.push_back({p + "keep_sign", both([](const TReelBounce& b, size_t) { return b.KeepSign; }), nullptr});
+  }
+  return t;
+}
+
+}  // namespace
+
+TEST_F(MachineFile, EveryKeyLandsInItsField) {
+  const std::vector<KeyField> table = KeyFields();
+  std::map<std::string, const KeyField*> byKey;
+  for (const auto& e : table) byKey[e.key] = &e;
+  for (const m::Field& f : m::Schema()) {
+    if (f.anchor != m::Anchor::AssetOnly) {
+      EXPECT_TRUE(byKey.count(f.key)) << "no record field for key " << f.key;
+    }
+  }
+
+  for (int pass = 0; pass < kPasses; ++pass) {
+    SCOPED_TRACE("pass " + std::to_string(pass));
+    const m::Source src = DistinctSource(pass);
+    ResetRecords();
+    ASSERT_TRUE(Read(LinesOf(src))) << MachineFileError;
+    EXPECT_EQ(title_, src.Text("title"));
+    EXPECT_EQ(Extra.Values.size(), src.Count("extra_values"));
+    for (const auto& [key, value] : src.values) {
+      const KeyField* e = byKey.count(key) ? byKey[key] : nullptr;
+      if (!e || !e->get) continue;
+      for (size_t i = 0; i < value.items.size(); ++i)
+        for (size_t c = 0; c < value.items[i].size(); ++c) {
+          const double want = e->want ? e->want(src, i, c) : src.Num(key, i, c);
+          const double got = e->get(src, i, c);
+          EXPECT_TRUE(std::fabs(got - want) <= 1e-5 * std::max(1.0, std::fabs(want)))
+              << key << " item " << i << " part " << c << ": read " << got << ", source " << want;
+        }
+    }
+  }
 }

@@ -17,41 +17,10 @@ using namespace plat;
 
 namespace {
 
-struct Recording {
-  int channels = 0;
-  int rate = 0;
-  std::vector<int16_t> samples;
-};
-
-Recording ReadWaveOutput(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  Recording r;
-  auto u16 = [&](size_t i) { return static_cast<uint32_t>(b[i] | (b[i + 1] << 8)); };
-  auto u32 = [&](size_t i) { return u16(i) | (u16(i + 2) << 16); };
-  for (size_t i = 12; i + 8 <= b.size();) {
-    const uint32_t len = u32(i + 4);
-    if (!std::memcmp(&b[i], "fmt ", 4)) {
-      r.channels = static_cast<int>(u16(i + 10));
-      r.rate = static_cast<int>(u32(i + 12));
-    } else if (!std::memcmp(&b[i], "data", 4)) {
-      const size_t end = std::min(b.size(), i + 8 + static_cast<size_t>(len));
-      for (size_t k = i + 8; k + 1 < end; k += 2) r.samples.push_back(static_cast<int16_t>(u16(k)));
-      break;
-    }
-    i += 8 + len + (len & 1);
-  }
-  return r;
-}
-
 TEST(SoundPitch, FrequencyIsThePlaybackRate) {
   kktest::TempDir dir;
   const auto out = dir.Path() / "out.wav";
-  const auto conf = dir.Path() / "alsoft.conf";
-  std::ofstream(conf) << "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
-                      << "[wave]\nfile = " << out.string() << "\n";
-  setenv("ALSOFT_CONF", conf.c_str(), 1);
-  setenv("ALSOFT_DRIVERS", "wave", 1);
+  kktest::UseWaveWriter(out);
   {
     TKXMusicEngine engine;
     if (engine.Initialize(nullptr, 128, DMUS_APATH_DYNAMIC_STEREO) != S_OK) GTEST_SKIP() << "no wave writer";
@@ -62,7 +31,7 @@ TEST(SoundPitch, FrequencyIsThePlaybackRate) {
     ASSERT_TRUE(kktest::PumpUntil([&] { return !engine.IsSoundPlaying(1); }, 5000));
     SDL_Delay(100);
   }
-  const Recording r = ReadWaveOutput(out);
+  const kktest::Recording r = kktest::ReadWaveOutput(out);
   ASSERT_EQ(r.channels, 2);
   ASSERT_EQ(r.rate, 44100);
   // Rising zero crossings of the left channel where the tone sounds.

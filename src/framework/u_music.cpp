@@ -122,7 +122,9 @@ bool TOggSegment::DecodeChunk() {
   }
   if (filled == ChunkSize) return true;
   // End of the stream: silence after the last sound, to the end of the ring; the buffer
-  // then plays out once and stops.
+  // then plays out once and stops. The chunk is written before the play turns
+  // non-looping: a last chunk that lands at offset 0 follows the ring's end and is only
+  // queued while the buffer still loops.
   std::memset(PcmChunk.data() + filled, 0, static_cast<size_t>(ChunkSize - filled));
   WriteChunk();
   if (WriteCursor != 0) ClearBufferRange(WriteCursor, RingChunks * ChunkSize - WriteCursor);

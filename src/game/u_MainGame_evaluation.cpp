@@ -109,8 +109,8 @@ void BookLampsAndEntries() {
     }
   }
 
-  auto ChaseLightOnZero = [&m]() {
-    if (m.HasExtraButton && !m.SpecialPhase && m.GameState == 100) m.GameState = 101;
+  auto ChaseLightOnZero = []() {
+    if (Machine.HasExtraButton && !Machine.SpecialPhase && Machine.GameState == 100) Machine.GameState = 101;
   };
 
   if (m.SpecialGames > 0) {

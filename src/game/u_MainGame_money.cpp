@@ -11,16 +11,7 @@
 
 using namespace money;
 
-namespace {
-
-// Sound slots with a fixed role in the game.
-constexpr int kSlotDiscStop = 8;
-constexpr int kSlotDiscsRunning = 9;
-constexpr int kSlotMachineRunning = 12;
-constexpr int kSlotDiscStart = 17;
-
-// Draws the bounce of disc record r anew for its next stop.
-void DrawBounce(int r) {
+void money::DrawBounce(int r) {
   TReelBounce& b = ReelBounce[r];
   auto span = [](int32_t lo, int32_t hi) { return lo + plat::Random(hi > lo ? hi - lo : 0); };
   b.SwingsLeft = static_cast<int8_t>(span(b.SwingsMin, b.SwingsMax));
@@ -32,6 +23,14 @@ void DrawBounce(int r) {
   b.Wave = b.Sign < 0 ? -1.0f : 1.0f;
   b.Phase = b.Sign * 90.0f;
 }
+
+namespace {
+
+// Sound slots with a fixed role in the game.
+constexpr int kSlotDiscStop = 8;
+constexpr int kSlotDiscsRunning = 9;
+constexpr int kSlotMachineRunning = 12;
+constexpr int kSlotDiscStart = 17;
 
 // The forced stop of disc d from characters First and First + 1 (1-based) of the current
 // forced line, or -1 for a random stop: no list, no line left, or a line that does not

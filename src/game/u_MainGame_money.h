@@ -23,6 +23,8 @@ void Stop(int Slot);
 void SetEndless(int Slot);  // endless repeats
 void Loop(int Slot);       // endless repeats, then play
 bool Playing(int Slot);
+// Draws the bounce of reel or disc record r anew for its next stop.
+void DrawBounce(int r);
 // A left or right click latch of this frame.
 bool Clicked();
 // A left or right click latch while hover entry Flag is picked.

@@ -38,20 +38,6 @@ void ClearHolds() {
 }
 int Reels() { return std::min<int>(Machine.ReelCount, 5); }
 
-// Draws the bounce of reel r anew for its stop.
-void DrawBounce(int r) {
-  TReelBounce& b = ReelBounce[r];
-  auto span = [](int32_t lo, int32_t hi) { return lo + plat::Random(hi - lo); };
-  b.SwingsLeft = static_cast<int8_t>(span(b.SwingsMin, b.SwingsMax));
-  b.Amplitude = static_cast<float>(span(b.AmplitudeMin, b.AmplitudeMax));
-  if (b.Amplitude == 0) b.SwingsLeft = 0;
-  b.Speed = static_cast<float>(span(b.SpeedMin, b.SpeedMax));
-  b.Damping = static_cast<float>(span(b.DampingMin, b.DampingMax)) / 100;
-  if (b.FixedDirection == 0) b.Direction = plat::Random(50) < 25 ? -1 : 1;
-  b.Wave = b.Sign < 0 ? -1.0f : 1.0f;
-  b.Phase = b.Sign * 90.0f;
-}
-
 void SetLeverFrame() {
   if (MachineModels.Hebel) MachineModels.Hebel->SetFrame(Machine.LeverFrame);
 }

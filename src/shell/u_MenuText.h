@@ -46,6 +46,11 @@ inline std::string MachineFileError;
 inline uint8_t InfoFile = 0;
 inline uint8_t InfoPage = 0;
 
+// The current display-mode code (the DisplayModeList entry DisplayModeIndex), empty
+// without one, and whether it is a window mode (code starting with "99").
+std::string CurrentModeCode();
+bool WindowedMode();
+
 // The lines of an information file, already read and deciphered, as page InfoPage
 // into menu lines 5 to 12 (value text 101 after the file is found).
 void ShowInfoPage(const plat::StringList& List);

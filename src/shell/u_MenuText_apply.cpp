@@ -14,11 +14,6 @@
 
 namespace {
 
-std::string CurrentModeCode() {
-  if (DisplayModeList == nullptr || DisplayModeIndex >= DisplayModeList->Count()) return {};
-  return (*DisplayModeList)[DisplayModeIndex];
-}
-
 void ResetCompetition() {
   CompetitionMode = 0;
   StartTextShown = 0;
@@ -41,8 +36,7 @@ void MainMenuLine(uint8_t Line) {
 // current display mode supports: the left button up and past the highest to off, the
 // right button down, and from off to the highest.
 void StepAntiAlias() {
-  const bool windowed = plat::UpperCase(CurrentModeCode().substr(0, 2)) == "99";
-  const uint8_t(&row)[17] = AntiAlias.Supported[windowed ? 1 : 0];
+  const uint8_t(&row)[17] = AntiAlias.Supported[WindowedMode() ? 1 : 0];
   int p = AntiAlias.PendingLevel > 16 ? 16 : AntiAlias.PendingLevel;
   if (Mouse.LeftClicked != 0) {
     ++p;
@@ -124,7 +118,11 @@ void SoundLine(uint8_t Line, uint8_t Value) {
 
 void MachineLine(uint8_t Line, uint8_t Value) {
   if (Line == 3) {
+    const uint8_t previous = MachineIndex;
     MachineIndex = static_cast<uint8_t>(Value - 1);
+    // A machine whose file does not read is never played on a half-read record: the choice
+    // goes back to the machine before, read again.
+    if (MainGame != nullptr) MainGame->ReadSelectedMachine(previous);
     return;
   }
   if (Line != 2 && Line != 17 && Line != 18 && Line != 19) return;

@@ -94,12 +94,6 @@ void InfoMenu() {
   B("011-A0101,021-A0110,031-A0111,041-A0112,");
 }
 
-// The current display-mode code, upper-cased; empty without a list entry.
-std::string CurrentModeCode() {
-  if (DisplayModeList == nullptr || DisplayModeIndex >= DisplayModeList->Count()) return {};
-  return plat::UpperCase((*DisplayModeList)[DisplayModeIndex]);
-}
-
 void GraphicsSetup() {
   const bool texturesShown = TextureLevelCount > 0 && MaxTextureWidth > 512;
   Text(1, kBackToMain);
@@ -152,8 +146,7 @@ void GraphicsSetup() {
     Lines[8].Value = static_cast<uint8_t>(TextureQuality + 1);
   }
   Y("10" + std::to_string(250 + 40 * (b + 1)) + ",");
-  const bool windowed = CurrentModeCode().substr(0, 2) == "99";
-  if (AntiAlias.Supported[windowed ? 1 : 0][1] != 0)
+  if (AntiAlias.Supported[WindowedMode() ? 1 : 0][1] != 0)
     B("101-A0106,");
   else
     B("102-A0000,");

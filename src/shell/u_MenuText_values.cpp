@@ -51,11 +51,6 @@ std::string Chars(const std::string& S, size_t Pos, size_t Len) {
   return Pos - 1 < S.size() ? S.substr(Pos - 1, Len) : std::string();
 }
 
-std::string CurrentModeCode() {
-  if (DisplayModeList == nullptr || DisplayModeIndex >= DisplayModeList->Count()) return {};
-  return (*DisplayModeList)[DisplayModeIndex];
-}
-
 bool Windowed(const std::string& Code) { return plat::UpperCase(Chars(Code, 1, 2)) == "99"; }
 
 // "BBWWWWHHHH": depth (99 = window), width, height; a leading 0 of width or height is
@@ -69,7 +64,7 @@ std::string DisplayModeText(const std::string& Code) {
 
 // Brings the pending anti-aliasing level onto a level the current mode supports, or 0.
 void NormalisePendingLevel() {
-  const uint8_t(&row)[17] = AntiAlias.Supported[Windowed(CurrentModeCode()) ? 1 : 0];
+  const uint8_t(&row)[17] = AntiAlias.Supported[WindowedMode() ? 1 : 0];
   uint8_t& p = AntiAlias.PendingLevel;
   if (p > 16) p = 16;
   if (row[1] == 0) {
@@ -133,6 +128,13 @@ void InfoPageOfFile() {
 }
 
 }  // namespace
+
+std::string CurrentModeCode() {
+  if (DisplayModeList == nullptr || DisplayModeIndex >= DisplayModeList->Count()) return {};
+  return (*DisplayModeList)[DisplayModeIndex];
+}
+
+bool WindowedMode() { return Windowed(CurrentModeCode()); }
 
 void ShowInfoPage(const plat::StringList& List) {
   const int32_t count = List.Count();

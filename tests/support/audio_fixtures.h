@@ -17,10 +17,24 @@ using Bytes = std::vector<uint8_t>;
 Bytes SineWave(double seconds, double hz = 440.0, int rate = dg::synth::SoundRate);
 // An Ogg Vorbis stream of a stereo sine of the given length at 44.1 kHz.
 Bytes SineOgg(double seconds, double hz = 330.0, int channels = 2);
+// An Ogg Vorbis stream of seconds of a stereo tone that changes every half second (one
+// music chunk), over a little noise: the tone of chunk i is hz[i].
+Bytes ToneOgg(const std::vector<double>& hz, double seconds);
 // Decodes a whole Ogg Vorbis stream to 16-bit little-endian PCM, as the music slots do.
 Bytes DecodeOggPcm(const Bytes& ogg);
 // Writes bytes enciphered for the Windows path winPath below dir (folders as in the path).
 void WriteEnciphered(const std::filesystem::path& dir, const std::string& winPath, const Bytes& bytes);
+
+// What OpenAL Soft's wave writer recorded: interleaved 16-bit samples.
+struct Recording {
+  int channels = 0;
+  int rate = 0;
+  std::vector<int16_t> samples;
+};
+// Selects the wave writer (stereo, 16-bit, 44.1 kHz) into the file `out` for every device
+// this process opens; call it before the first OpenAL call of the process.
+void UseWaveWriter(const std::filesystem::path& out);
+Recording ReadWaveOutput(const std::filesystem::path& p);
 
 // Is the null output device there (the tests that need real playback skip without it)?
 bool AudioAvailable();

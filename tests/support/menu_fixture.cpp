@@ -1,6 +1,7 @@
 #include "support/menu_fixture.h"
 
 #include "datagen/datagen.h"
+#include "datagen/gen_infos.h"
 #include "datagen/gen_lists.h"
 #include "datagen/machine_source.h"
 #include "framework/u_Encrypt.h"
@@ -13,6 +14,7 @@ void MenuBench::SetUp() {
   dg::SetDataDir(std::string(KK_SOURCE_DIR) + "/data");
   dg::BeginOutput(Datas());
   dg::GenerateLists();
+  dg::GenerateInfoPages();
   for (const char* name : {"M1REEL3", "M4DISC3"}) {
     const auto src = dg::machine::Load(std::string(KK_SOURCE_DIR) + "/data/machines/" + name + ".machine");
     dg::EmitLines(dg::machine::DefinitionPath(src), dg::machine::Emit(src).lines, dg::Req::Required);
@@ -24,6 +26,7 @@ void MenuBench::SetUp() {
   Engine = engine_.get();
   Menu = &menu_;
   MenuText = &text_;
+  Effects = &effects_;
   for (int f = 0; f < 4; ++f) {
     FontTable[f] = TFontMetrics{};
     for (int g = 0; g <= 60; ++g) FontTable[f].GlyphX[g] = static_cast<uint16_t>(g * Cell[f]);
@@ -35,6 +38,7 @@ void MenuBench::SetUp() {
   for (int r = 0; r < 6; ++r) ColourRamps[r] = StartupColourRamps[r];
   for (TLine& l : Lines) l = TLine{};
   Hints = THint{};
+  LineCount = 25;
   Mouse = TMouseState{};
   Machine = TMachineState{};
   Screen(800, 600);
@@ -71,6 +75,9 @@ void MenuBench::TearDown() {
   Engine = nullptr;
   Menu = nullptr;
   MenuText = nullptr;
+  Effects = nullptr;
+  TransitionState = 0;
+  PictureName.clear();
   MachineList = nullptr;
   DisplayModeList = nullptr;
   Machine = TMachineState{};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/kx_engine.h"
+#include "shell/u_Effects.h"
 #include "shell/u_Menu.h"
 #include "shell/u_MenuText.h"
 #include "support/temp_tree.h"
@@ -36,6 +37,7 @@ class MenuBench : public ::testing::Test {
   std::unique_ptr<CurrentDirGuard> cwd_;
   std::unique_ptr<TKXEngine> engine_;
   TMenu menu_;
+  TEffects effects_;
   TMenuText text_;
   plat::StringList machines_;
   plat::StringList modes_;

@@ -11,9 +11,9 @@
 // Points are given in design pixels (the 800 x 600 layout of the menus) and mapped onto
 // the game window, wherever and however large it is.
 //
-//   kktest::Session s({.name = "menu"});
+//   kktest::Session s({.name = "menu", .stepped = true, .remove = {"FIRSTINT.CFG"}});
 //   ASSERT_TRUE(s.Start());
-//   s.WaitFrames(120);
+//   s.WaitFrames(120);  // stepped: exactly 120 frames run, then the game holds
 //   kktest::Shot shot = s.Screenshot("main_menu");
 //   EXPECT_GT(shot.Spread({200, 150, 400, 300}), 20);
 //   s.Click(400, 183);

@@ -1,0 +1,55 @@
+// The reel machine played as a person plays it: from the machine choice into the first
+// machine (M1REEL3), money in by F5, games started with SPACE; the credit display counts
+// the money in and the bets, and the reels stop at new positions.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/session.h"
+
+namespace {
+
+constexpr int kEnglish = 213;      // the language choice of a first start
+constexpr int kMachineLine = 277;  // main menu: to the machine choice
+constexpr int kStartReel = 510;    // machine choice: START GAME of a reel machine
+// The reels and the credit digits of M1REEL3 on the play screen, design pixels.
+constexpr kktest::DesignRect kReels = {280, 215, 520, 290};
+constexpr kktest::DesignRect kCredit = {310, 357, 402, 382};
+
+void Open(kktest::Session& s, int y, int frames) {
+  s.Click(400, y);
+  s.Move(795, 595);
+  s.WaitFrames(frames);
+}
+
+TEST(EndToEndReel, MoneyInAndGamesWithSpaceOnTheFirstReelMachine) {
+  kktest::Session s({.name = "reel_play", .stepped = true, .remove = {"FIRSTINT.CFG"}});
+  ASSERT_TRUE(s.Start()) << s.Error();
+  ASSERT_TRUE(s.WaitFrames(101 + 90)) << s.Stderr();
+  Open(s, kEnglish, 90);
+  Open(s, kMachineLine, 90);
+  Open(s, kStartReel, 90);
+  const kktest::Shot ready = s.Screenshot("ready");
+  ASSERT_FALSE(ready.Empty());
+
+  s.Key("F5");
+  s.WaitFrames(60);
+  const kktest::Shot coins = s.Screenshot("money_in");
+  EXPECT_GT(coins.Changed(ready, kCredit), 0.01) << "the credit display counted the money in";
+
+  kktest::Shot before = coins;
+  for (int game = 1; game <= 3; ++game) {
+    SCOPED_TRACE(game);
+    s.Key("space");
+    s.WaitFrames(60);
+    const kktest::Shot running = s.Screenshot("running_" + std::to_string(game));
+    EXPECT_GT(running.Changed(before, kCredit), 0.01) << "the bet was taken from the credit";
+    s.WaitFrames(400);
+    const kktest::Shot after = s.Screenshot("after_game_" + std::to_string(game));
+    EXPECT_GT(after.Changed(before, kReels), 0.02) << "the reels stand at new positions";
+    before = after;
+  }
+  EXPECT_EQ(s.Close(), 0) << s.Stderr();
+}
+
+}  // namespace
