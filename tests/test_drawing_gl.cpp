@@ -30,6 +30,7 @@
 #include "platform/window.h"
 #include "shell/u_MenuText.h"
 #include "shell/u_Variables.h"
+#include "support/bare_gl.h"
 #include "support/gl_engine.h"
 #include "support/temp_tree.h"
 
@@ -69,24 +70,9 @@ class DrawingGl : public ::testing::Test {
 
   // Loads machine i with its picture as the shown picture and places the default camera.
   std::string Enter(int i) {
-    MachineIndex = static_cast<uint8_t>(i);
-    std::string title;
-    EXPECT_TRUE(MenuText->ReadMachineFile(title)) << MachineFileError;
-    MainGame->LoadMachineAssets(true, true);
-    const std::string entry = (*MachineList)[i];
-    const std::string name = entry.substr(0, entry.size() - 4);
-    const std::string picture = FileExists("GRAPHICS\\" + name + ".ZQG") ? "GRAPHICS\\" + name + ".ZQG"
-                                                                        : "GRAPHICS\\000WAL.ZQG";
-    LoadTexture(picture, 0, 1, ShownPicture, 1, BaseSeed, false, true);
-    for (int r = 0; r < 5; ++r) {
-      Machine.StopPos[r] = static_cast<uint8_t>(2 * r + 1);
-      Machine.ReelAngle[r] = Machine.StopPos[r] * Machine.ReelStepAngle[r] * float(D3DX_PI) / 180;
-    }
-    ProgramPhase = PhasePlay;
-    CurrentScreen = 50;
-    Camera->Target = D3DXVECTOR3(0, Machine.CameraTargetHeight, 0);
-    Camera->Eye = Camera->Target + D3DXVECTOR3(0, 0, -300);
-    Camera->ApplyView();
+    bool read = false;
+    const std::string name = kktest::EnterMachine(i, &read);
+    EXPECT_TRUE(read) << MachineFileError;
     return name;
   }
 

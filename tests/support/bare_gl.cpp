@@ -736,12 +736,11 @@ void MachineRig::Install(TKXEngine& engine) {
   Camera->SetProjection(Camera->Fov, float(width) / float(height), 30, 1700);
 }
 
-std::string MachineRig::Load(int i) {
-  ReleaseMachineGlobals();
-  ShownPicture = TKXTexture{};
+std::string EnterMachine(int i, bool* fileRead) {
   MachineIndex = static_cast<uint8_t>(i);
   std::string title;
-  MenuText->ReadMachineFile(title);
+  const bool read = MenuText->ReadMachineFile(title);
+  if (fileRead) *fileRead = read;
   MainGame->LoadMachineAssets(true, true);
   const std::string entry = (*MachineList)[i];
   const std::string name = entry.substr(0, entry.size() - 4);
@@ -758,6 +757,12 @@ std::string MachineRig::Load(int i) {
   Camera->Eye = Camera->Target + D3DXVECTOR3(0, 0, -300);
   Camera->ApplyView();
   return name;
+}
+
+std::string MachineRig::Load(int i) {
+  ReleaseMachineGlobals();
+  ShownPicture = TKXTexture{};
+  return EnterMachine(i);
 }
 
 std::string MachineRig::Enter(int i, CapturedFrame* capture) {

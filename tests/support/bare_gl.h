@@ -76,6 +76,11 @@ class BareGl {
   std::unique_ptr<Applied> applied_;
 };
 
+// Loads machine i of MachineList (with its picture as the shown picture), stops its reels
+// at fixed places and puts the camera at its default place; the machine's name. fileRead
+// tells whether its machine file was read.
+std::string EnterMachine(int i, bool* fileRead = nullptr);
+
 // The demo machines of the generated data loaded one at a time and drawn by DrawMachine
 // from the default camera on a GL engine; each frame can also be captured for BareGl.
 class MachineRig {
