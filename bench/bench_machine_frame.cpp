@@ -8,6 +8,7 @@
 #include <SDL_opengl.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -33,7 +34,16 @@ Rig& TheRig() {
 }
 
 // Device and bare time of each machine, for the ratio table.
-std::map<std::string, std::pair<double, double>> g_times;
+struct Times {
+  double device, bare;
+};
+std::map<std::string, std::pair<Times, Times>> g_times;  // wall, calling thread's CPU
+
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 void BM_MachineFrame(benchmark::State& state) {
   Rig& rig = TheRig();
@@ -63,18 +73,33 @@ void BM_MachineFrame(benchmark::State& state) {
   }
   // Which of the two goes first alternates, so neither pays for the other's leftovers.
   bool deviceFirst = true;
-  auto timed = [](auto&& f) {
+  // Wall time of a frame, and separately the CPU time of this thread: the device layer and
+  // the driver's work on the calling thread (vertex processing, binning), without the
+  // rasteriser threads.
+  double deviceCpu = 0, bareCpu = 0;
+  double* cpu = nullptr;
+  auto timed = [&](auto&& f) {
     const auto t0 = Clock::now();
+    const double c0 = ThreadCpuMs();
     f();
+    *cpu += ThreadCpuMs() - c0;
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
   };
   for (auto _ : state) {
+    auto runDevice = [&] {
+      cpu = &deviceCpu;
+      device += timed(deviceFrame);
+    };
+    auto runBare = [&] {
+      cpu = &bareCpu;
+      bareTime += timed(bareFrame);
+    };
     if (deviceFirst) {
-      device += timed(deviceFrame);
-      bareTime += timed(bareFrame);
+      runDevice();
+      runBare();
     } else {
-      bareTime += timed(bareFrame);
-      device += timed(deviceFrame);
+      runBare();
+      runDevice();
     }
     deviceFirst = !deviceFirst;
   }
@@ -82,8 +107,13 @@ void BM_MachineFrame(benchmark::State& state) {
   state.counters["device_ms"] = device / n;
   state.counters["bare_ms"] = bareTime / n;
   state.counters["ratio"] = bareTime > 0 ? device / bareTime : 0;
+  state.counters["device_cpu_ms"] = deviceCpu / n;
+  state.counters["bare_cpu_ms"] = bareCpu / n;
   state.counters["draws"] = double(frame.draws.size());
-  g_times[name] = {device / n, bareTime / n};
+  uint64_t triangles = 0;
+  for (const kktest::CapturedDraw& d : frame.draws) triangles += d.primCount;
+  state.counters["triangles"] = double(triangles);
+  g_times[name] = {{device / n, bareTime / n}, {deviceCpu / n, bareCpu / n}};
 }
 BENCHMARK(BM_MachineFrame)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -93,9 +123,12 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
-  std::printf("\n%-24s %10s %10s %8s\n", "machine frame", "device ms", "bare ms", "ratio");
+  auto ratio = [](const Times& t) { return t.bare > 0 ? t.device / t.bare : 0.0; };
+  std::printf("\n%-14s %10s %10s %8s %14s %14s %8s\n", "machine frame", "device ms", "bare ms", "ratio",
+              "device cpu ms", "bare cpu ms", "ratio");
   for (const auto& [name, t] : g_times)
-    std::printf("%-24s %10.2f %10.2f %8.3f\n", name.c_str(), t.first, t.second, t.second > 0 ? t.first / t.second : 0);
+    std::printf("%-14s %10.2f %10.2f %8.3f %14.2f %14.2f %8.3f\n", name.c_str(), t.first.device, t.first.bare,
+                ratio(t.first), t.second.device, t.second.bare, ratio(t.second));
   benchmark::Shutdown();
   return 0;
 }

@@ -493,8 +493,9 @@ Result Device::EndScene() {
 
 Result Device::SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) {
   if (state >= D3D_RENDERSTATE_COUNT) return D3DERR_INVALIDCALL;
+  // Only a changed value makes the backend apply the states again.
+  if (renderStates_[state] != value) dirty_ |= DirtyRender;
   renderStates_[state] = value;
-  dirty_ |= DirtyRender;
   if (tracing_) AddTraceLine("SetRenderState " + trace::RenderStateName(state) + " " + trace::RenderStateValue(state, value));
   return S_OK;
 }
@@ -507,8 +508,8 @@ Result Device::GetRenderState(D3DRENDERSTATETYPE state, uint32_t* value) const {
 
 Result Device::SetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE type, uint32_t value) {
   if (stage >= D3D_STAGE_COUNT || type >= D3D_STAGESTATE_COUNT) return D3DERR_INVALIDCALL;
+  if (stageStates_[stage][type] != value) dirty_ |= DirtyStages;
   stageStates_[stage][type] = value;
-  dirty_ |= DirtyStages;
   if (tracing_)
     AddTraceLine("SetTextureStageState " + std::to_string(stage) + " " + trace::StageStateName(type) + " " +
                  trace::StageStateValue(type, value));
@@ -523,24 +524,25 @@ Result Device::GetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE typ
 
 Result Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m) {
   if (!m) return D3DERR_INVALIDCALL;
-  if (state == D3DTS_WORLD)
-    world_ = *m;
-  else if (state == D3DTS_VIEW)
-    view_ = *m;
-  else if (state == D3DTS_PROJECTION)
-    projection_ = *m;
-  else if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7)
-    textureMatrix_[state - D3DTS_TEXTURE0] = *m;
-  else
+  D3DMATRIX* target;
+  uint32_t bit;
+  if (state == D3DTS_WORLD) {
+    target = &world_;
+    bit = DirtyWorld;
+  } else if (state == D3DTS_VIEW) {
+    target = &view_;
+    bit = DirtyView;
+  } else if (state == D3DTS_PROJECTION) {
+    target = &projection_;
+    bit = DirtyProjection;
+  } else if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) {
+    target = &textureMatrix_[state - D3DTS_TEXTURE0];
+    bit = DirtyTexMatrix;
+  } else {
     return D3DERR_INVALIDCALL;
-  if (state == D3DTS_WORLD)
-    dirty_ |= DirtyWorld;
-  else if (state == D3DTS_VIEW)
-    dirty_ |= DirtyView;
-  else if (state == D3DTS_PROJECTION)
-    dirty_ |= DirtyProjection;
-  else
-    dirty_ |= DirtyTexMatrix;
+  }
+  if (std::memcmp(target, m, sizeof *m) != 0) dirty_ |= bit;
+  *target = *m;
   if (tracing_) AddTraceLine("SetTransform " + trace::TransformName(state) + " " + trace::Matrix(*m));
   return S_OK;
 }
@@ -566,9 +568,9 @@ Result Device::SetLight(uint32_t index, const D3DLIGHT8* light) {
   if (!light || index >= kMaxLightIndex) return D3DERR_INVALIDCALL;
   if (light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL) return D3DERR_INVALIDCALL;
   if (lights_.size() <= index) lights_.resize(index + 1, LightSlot{D3DLIGHT8{}, false, false});
+  if (!lights_[index].set || std::memcmp(&lights_[index].light, light, sizeof *light) != 0) dirty_ |= DirtyLights;
   lights_[index].light = *light;
   lights_[index].set = true;
-  dirty_ |= DirtyLights;
   if (tracing_) AddTraceLine("SetLight " + std::to_string(index) + " " + trace::Light(*light));
   return S_OK;
 }
@@ -591,8 +593,8 @@ Result Device::LightEnable(uint32_t index, bool enable) {
     s.light.Direction = D3DVECTOR{0, 0, 1};
     s.set = true;
   }
+  if (s.enabled != enable) dirty_ |= DirtyLights;
   s.enabled = enable;
-  dirty_ |= DirtyLights;
   if (tracing_) AddTraceLine("LightEnable " + std::to_string(index) + " " + (enable ? "1" : "0"));
   return S_OK;
 }
@@ -605,8 +607,8 @@ Result Device::GetLightEnable(uint32_t index, bool* enabled) const {
 
 Result Device::SetMaterial(const D3DMATERIAL8* m) {
   if (!m) return D3DERR_INVALIDCALL;
+  if (std::memcmp(&material_, m, sizeof *m) != 0) dirty_ |= DirtyMaterial;
   material_ = *m;
-  dirty_ |= DirtyMaterial;
   if (tracing_) AddTraceLine("SetMaterial " + trace::Material(*m));
   return S_OK;
 }
@@ -620,8 +622,8 @@ Result Device::GetMaterial(D3DMATERIAL8* m) const {
 Result Device::SetTexture(uint32_t stage, const TexturePtr& texture) {
   if (stage >= D3D_STAGE_COUNT) return D3DERR_INVALIDCALL;
   if (texture && texture->Owner() != this) return D3DERR_INVALIDCALL;
+  if (textures_[stage] != texture) dirty_ |= DirtyTextures | DirtyStages;
   textures_[stage] = texture;
-  dirty_ |= DirtyTextures | DirtyStages;
   if (tracing_)
     AddTraceLine("SetTexture " + std::to_string(stage) + " " +
                  (texture ? "tex#" + std::to_string(texture->Id()) : std::string("null")));

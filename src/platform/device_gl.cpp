@@ -268,7 +268,7 @@ class GlDevice : public Device {
   // Drawing.
   void ApplyRenderStates();
   void ApplyViewport();
-  void ApplyTransforms(bool rhw);
+  void ApplyTransforms(bool rhw, bool projection);
   void ApplyLights();
   void ApplyMaterial(bool hasDiffuse);
   void ApplyStages(uint32_t fvf);
@@ -523,30 +523,34 @@ void GlDevice::ApplyRenderStates() {
   glDisable(GL_FOG);
 }
 
-void GlDevice::ApplyTransforms(bool rhw) {
+void GlDevice::ApplyTransforms(bool rhw, bool projection) {
   if (rhw) {
     // Screen pixels: Direct3D puts pixel centres on integer coordinates, GL half a pixel in.
     // A little less than half a pixel keeps edges off the pixel centres, where the two fill
     // rules (top-left against GL's bottom-left origin) would disagree.
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    const double shift = 0.5 - 1.0 / 128.0;
-    double l = viewport_.X - shift, t = viewport_.Y - shift;
-    glOrtho(l, l + viewport_.Width, t + viewport_.Height, t, 0.0, -1.0);
-    glMatrixMode(GL_MODELVIEW);
+    if (projection) {
+      glMatrixMode(GL_PROJECTION);
+      glLoadIdentity();
+      const double shift = 0.5 - 1.0 / 128.0;
+      double l = viewport_.X - shift, t = viewport_.Y - shift;
+      glOrtho(l, l + viewport_.Width, t + viewport_.Height, t, 0.0, -1.0);
+      glMatrixMode(GL_MODELVIEW);
+    }
     glLoadIdentity();
     return;
   }
   // Row-vector matrices are GL's column-major matrices of the same transform.
-  glMatrixMode(GL_PROJECTION);
-  D3DMATRIX depthFix{};
-  depthFix._11 = depthFix._22 = depthFix._44 = 1.0f;
-  depthFix._33 = 2.0f;   // z' = 2z - w: Direct3D's [0, w] becomes GL's [-w, w]
-  depthFix._43 = -1.0f;
-  D3DMATRIX p;
-  Multiply(projection_, depthFix, p);
-  glLoadMatrixf(p.data());
-  glMatrixMode(GL_MODELVIEW);
+  if (projection) {
+    glMatrixMode(GL_PROJECTION);
+    D3DMATRIX depthFix{};
+    depthFix._11 = depthFix._22 = depthFix._44 = 1.0f;
+    depthFix._33 = 2.0f;   // z' = 2z - w: Direct3D's [0, w] becomes GL's [-w, w]
+    depthFix._43 = -1.0f;
+    D3DMATRIX p;
+    Multiply(projection_, depthFix, p);
+    glLoadMatrixf(p.data());
+    glMatrixMode(GL_MODELVIEW);
+  }
   D3DMATRIX wv;
   Multiply(world_, view_, wv);
   glLoadMatrixf(wv.data());
@@ -857,7 +861,8 @@ Result GlDevice::DoDraw(const DrawCall& call) {
   // Lights are specified under the bare view matrix: the world part must be loaded again.
   if (appliedRhw_ != static_cast<int>(rhw) || lightsApplied ||
       (dirty_ & (DirtyWorld | DirtyView | DirtyProjection | DirtyViewport | DirtyLights))) {
-    ApplyTransforms(rhw);
+    // The projection only when it, the viewport or the kind of vertices changed.
+    ApplyTransforms(rhw, appliedRhw_ != static_cast<int>(rhw) || (dirty_ & (DirtyProjection | DirtyViewport)));
     appliedRhw_ = rhw;
     if (!rhw) handled |= DirtyWorld | DirtyView | DirtyProjection;
   }
