@@ -40,10 +40,17 @@ TEST(EndToEndReel, MoneyInAndGamesWithSpaceOnTheFirstReelMachine) {
   kktest::Shot before = coins;
   for (int game = 1; game <= 3; ++game) {
     SCOPED_TRACE(game);
-    s.Key("space");
-    s.WaitFrames(60);
-    const kktest::Shot running = s.Screenshot("running_" + std::to_string(game));
-    EXPECT_GT(running.Changed(before, kCredit), 0.01) << "the bet was taken from the credit";
+    // The generator is seeded from the clock: a win before may still hold the machine in an
+    // offer or a count, which times out; SPACE is pressed again after it.
+    bool started = false;
+    for (int attempt = 0; attempt < 4 && !started; ++attempt) {
+      s.Key("space");
+      s.WaitFrames(60);
+      const kktest::Shot running = s.Screenshot("running_" + std::to_string(game));
+      started = running.Changed(before, kCredit) > 0.01;
+      if (!started) s.WaitFrames(400);
+    }
+    EXPECT_TRUE(started) << "the bet was taken from the credit";
     s.WaitFrames(400);
     const kktest::Shot after = s.Screenshot("after_game_" + std::to_string(game));
     EXPECT_GT(after.Changed(before, kReels), 0.02) << "the reels stand at new positions";

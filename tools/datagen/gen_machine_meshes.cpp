@@ -59,7 +59,8 @@ void AddCap(MeshObject& o, float w, float h, float depth, float back, CapShape s
     TransformVertices(o, first, m * t);
   }
   const float k = shape == CapShape::Rect ? 0.96f : 0.66f;
-  AddBox(o, {-w / 2 * k, -h / 2 * k, zf + 0.02f}, {w / 2 * k, h / 2 * k, back}, kBorder);
+  // Well behind the face: a 16-bit depth buffer cannot tell 0.02 apart at the camera distance.
+  AddBox(o, {-w / 2 * k, -h / 2 * k, zf + 0.3f}, {w / 2 * k, h / 2 * k, back}, kBorder);
 }
 
 Mesh CapMesh(const std::string& name, V2 size, float depth, float back, CapShape shape, bool flipV = false) {
