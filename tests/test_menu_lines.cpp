@@ -7,28 +7,19 @@
 
 #include "framework/kx_engine.h"
 #include "shell/u_Menu.h"
+#include "support/menu_fixture.h"
 
 namespace {
 
-// A font whose glyph cells are Cell[f] pixels wide in every sub-font f, spacing 1,
-// base spacing 2, with the design heights of the demo fonts.
-constexpr int Cell[4] = {20, 16, 10, 13};
-constexpr int16_t GlyphHeight[4] = {34, 26, 17, 22};
+// The test font: glyph cells Cell[f] pixels wide, with the design heights of the demo fonts.
+constexpr const int (&Cell)[4] = kktest::TestFontCell;
 
 class MenuLines : public ::testing::Test {
  protected:
   void SetUp() override {
     engine = std::make_unique<TKXEngine>();
     Engine = engine.get();
-    for (int f = 0; f < 4; ++f) {
-      FontTable[f] = TFontMetrics{};
-      for (int g = 0; g <= 60; ++g) FontTable[f].GlyphX[g] = static_cast<uint16_t>(g * Cell[f]);
-      FontTable[f].Height = GlyphHeight[f];
-      FontTable[f].Spacing = 1;
-      SpacingAdjust[f] = 0;
-    }
-    BaseSpacing = 2;
-    for (int r = 0; r < 6; ++r) ColourRamps[r] = StartupColourRamps[r];
+    kktest::UseTestFont();
     for (TLine& l : Lines) l = TLine{};
     Hints = THint{};
     Screen(800, 600);

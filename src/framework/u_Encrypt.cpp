@@ -64,3 +64,15 @@ std::vector<uint8_t> LoadDecipheredFile(const std::string& FileName, int32_t See
   cipher.ProcessStream(bytes, 1, false, cipher.NameSeed(FileName, Seed, false));
   return bytes;
 }
+
+bool LoadDataList(const std::string& FileName, int32_t BaseSeed, plat::StringList& Lines) {
+  Lines.Clear();
+  try {
+    TEncrypt cipher;
+    cipher.LoadList(FileName, 1, Lines, BaseSeed, false, true);
+    return true;
+  } catch (const plat::FileError&) {
+    Lines.Clear();
+    return false;
+  }
+}

@@ -35,6 +35,10 @@ class TEncrypt {
 
 inline TEncrypt* Encrypt = nullptr;
 
+// The lines of an enciphered data list read as every data file is (decipher, base seed,
+// name-derived seed). False, with no lines, when the file is missing or cannot be read.
+bool LoadDataList(const std::string& FileName, int32_t BaseSeed, plat::StringList& Lines);
+
 // The program's base seed; the demo data are enciphered with the same value, so it is
 // part of the data format. ("KK" and 3.05 in hexadecimal.)
 constexpr int32_t FixedBaseSeed = 0x4B4B0305;

@@ -45,13 +45,7 @@ void TCheckSystem::GetDefaultLanguage(bool Normalize, std::string& Text) {
 bool TCheckSystem::CheckFileList(const std::string& FileName) {
   if (!plat::FileExists(FileName)) return false;
   plat::StringList list;
-  try {
-    TEncrypt cipher;
-    cipher.LoadList(FileName, 1, list, BaseSeed, false, true);
-  } catch (const plat::FileError&) {
-    return false;
-  }
-  if (list.Empty()) return false;
+  if (!LoadDataList(FileName, BaseSeed, list) || list.Empty()) return false;
   const int64_t n = plat::StrToIntDef(list[0], 999999);
   bool result = list.Count() == n + 1;
   // Every line is tested, so a log of the test would name each missing file.

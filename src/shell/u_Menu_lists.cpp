@@ -23,12 +23,7 @@ constexpr uint32_t MusicStartTimeoutMs = 5000;
 bool CountLines(const std::string& FileName, int32_t& Count, plat::StringList* Lines = nullptr) {
   if (!plat::FileExists(FileName)) return false;
   plat::StringList lines;
-  try {
-    TEncrypt cipher;
-    cipher.LoadList(FileName, 1, lines, BaseSeed, false, true);
-  } catch (const plat::FileError&) {
-    lines.Clear();
-  }
+  LoadDataList(FileName, BaseSeed, lines);
   Count = lines.Count();
   if (Count > 0 && lines[Count - 1].empty()) --Count;
   Count = std::min(Count, 255);

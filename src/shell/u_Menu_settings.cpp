@@ -28,12 +28,7 @@ constexpr int ExitNoDisplayModes = 1;
 // The lines of an enciphered list; an unreadable file gives no lines.
 plat::StringList ReadList(const std::string& FileName) {
   plat::StringList lines;
-  try {
-    TEncrypt cipher;
-    cipher.LoadList(FileName, 1, lines, BaseSeed, false, true);
-  } catch (const plat::FileError&) {
-    lines.Clear();
-  }
+  LoadDataList(FileName, BaseSeed, lines);
   return lines;
 }
 

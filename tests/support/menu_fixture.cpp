@@ -10,6 +10,18 @@
 
 namespace kktest {
 
+void UseTestFont() {
+  for (int f = 0; f < 4; ++f) {
+    FontTable[f] = TFontMetrics{};
+    for (int g = 0; g <= 60; ++g) FontTable[f].GlyphX[g] = static_cast<uint16_t>(g * TestFontCell[f]);
+    FontTable[f].Height = TestFontHeight[f];
+    FontTable[f].Spacing = 1;
+    SpacingAdjust[f] = 0;
+  }
+  BaseSpacing = 2;
+  for (int r = 0; r < 6; ++r) ColourRamps[r] = StartupColourRamps[r];
+}
+
 void MenuBench::SetUp() {
   dg::SetDataDir(std::string(KK_SOURCE_DIR) + "/data");
   dg::BeginOutput(Datas());
@@ -27,15 +39,7 @@ void MenuBench::SetUp() {
   Menu = &menu_;
   MenuText = &text_;
   Effects = &effects_;
-  for (int f = 0; f < 4; ++f) {
-    FontTable[f] = TFontMetrics{};
-    for (int g = 0; g <= 60; ++g) FontTable[f].GlyphX[g] = static_cast<uint16_t>(g * Cell[f]);
-    FontTable[f].Height = GlyphHeight[f];
-    FontTable[f].Spacing = 1;
-    SpacingAdjust[f] = 0;
-  }
-  BaseSpacing = 2;
-  for (int r = 0; r < 6; ++r) ColourRamps[r] = StartupColourRamps[r];
+  UseTestFont();
   for (TLine& l : Lines) l = TLine{};
   Hints = THint{};
   LineCount = 25;

@@ -16,6 +16,12 @@
 
 namespace kktest {
 
+// Every glyph cell of sub-font f is TestFontCell[f] pixels wide and TestFontHeight[f] high;
+// spacing 1, base spacing 2; the start-up colour ramps.
+constexpr int TestFontCell[4] = {20, 16, 10, 13};
+constexpr int16_t TestFontHeight[4] = {34, 26, 17, 22};
+void UseTestFont();
+
 class MenuBench : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -29,9 +35,7 @@ class MenuBench : public ::testing::Test {
   void WriteList(const std::string& WinPath, const std::vector<std::string>& Lines);
   std::string Datas() const { return (dir_.Path() / "DATAS").string(); }
 
-  // Every glyph cell of sub-font f is Cell[f] pixels wide; spacing 1, base spacing 2.
-  static constexpr int Cell[4] = {20, 16, 10, 13};
-  static constexpr int16_t GlyphHeight[4] = {34, 26, 17, 22};
+  static constexpr const int (&Cell)[4] = TestFontCell;
 
   TempDir dir_;
   std::unique_ptr<CurrentDirGuard> cwd_;
