@@ -30,16 +30,7 @@ class MenuLines : public ::testing::Test {
     Hints = THint{};
   }
   // A back buffer of w x h on the 800 x 600 design, font size 100 %.
-  void Screen(int w, int h) {
-    engine->Width = w;
-    engine->Height = h;
-    ScreenSettings.DesignWidth = 800;
-    ScreenSettings.DesignHeight = 600;
-    ScaleX = w / 800.0f;
-    ScaleY = h / 600.0f;
-    FontScaleX = ScaleX;
-    FontScaleY = ScaleY;
-  }
+  void Screen(int w, int h) { kktest::UseTestScreen(*engine, w, h); }
 
   TMenu menu;
   std::unique_ptr<TKXEngine> engine;

@@ -74,13 +74,7 @@ TEncrypt& Cipher() {
 
 // The file's lines, or false when it is missing or cannot be read.
 bool Load(const std::string& path, plat::StringList& list) {
-  if (path.empty() || !plat::FileExists(path)) return false;
-  try {
-    Cipher().LoadList(path, 1, list, BaseSeed, false, true);
-    return true;
-  } catch (const plat::FileError&) {
-    return false;
-  }
+  return !path.empty() && plat::FileExists(path) && LoadDataList(path, BaseSeed, list);
 }
 
 void Save(const std::string& path, const plat::StringList& list, const char* what) {

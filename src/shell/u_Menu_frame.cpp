@@ -99,13 +99,10 @@ void TMenu::LoadCursor() {
   int badLine = 0;
   std::string reason;
   bool ok = false;
-  try {
-    TEncrypt local;
-    (Encrypt ? *Encrypt : local).LoadList("CURSOR.TXT", 1, lines, BaseSeed, false, true);
+  if (LoadDataList("CURSOR.TXT", BaseSeed, lines))
     ok = ReadCursorSettings(lines, Mouse.HotSpotX, Mouse.HotSpotY, Mouse.CursorColour, badLine, reason);
-  } catch (const plat::FileError&) {
+  else
     reason = "the file cannot be read";
-  }
   // A faulty file leaves the defaults.
   if (!ok)
     plat::MessageDlg("Error in CURSOR.TXT" + (badLine > 0 ? ", line " + std::to_string(badLine) : std::string()) +

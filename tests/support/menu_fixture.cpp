@@ -91,9 +91,9 @@ void MenuBench::TearDown() {
   cwd_.reset();
 }
 
-void MenuBench::Screen(int W, int H) {
-  engine_->Width = W;
-  engine_->Height = H;
+void UseTestScreen(TKXEngine& E, int W, int H) {
+  E.Width = W;
+  E.Height = H;
   ScreenSettings.DesignWidth = 800;
   ScreenSettings.DesignHeight = 600;
   ScaleX = W / 800.0f;
@@ -101,6 +101,8 @@ void MenuBench::Screen(int W, int H) {
   FontScaleX = ScaleX;
   FontScaleY = ScaleY;
 }
+
+void MenuBench::Screen(int W, int H) { UseTestScreen(*engine_, W, H); }
 
 void MenuBench::Build(uint8_t N, bool Changed) {
   CurrentScreen = N;

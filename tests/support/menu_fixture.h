@@ -21,6 +21,8 @@ namespace kktest {
 constexpr int TestFontCell[4] = {20, 16, 10, 13};
 constexpr int16_t TestFontHeight[4] = {34, 26, 17, 22};
 void UseTestFont();
+// A back buffer of W x H on the 800 x 600 design, font size 100 %.
+void UseTestScreen(TKXEngine& Engine, int W, int H);
 
 class MenuBench : public ::testing::Test {
  protected:

@@ -36,7 +36,7 @@ struct BitmapFont {
 
 BitmapFont BuildBitmapFont(const BitmapFontSpec& spec);
 
-// The spec of a demo font by its stem in FONTS.TXT; throws for an unknown stem.
+// How a demo font is made, by its stem in FONTS.TXT; throws for an unknown stem.
 BitmapFontSpec DemoFontSpec(const std::string& stem);
 
 // Writes FONTS\<stem>.ZQP and FONTS\<stem>.OFS.
