@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "support/bare_gl.h"
 
 namespace {
@@ -25,7 +26,12 @@ struct Rig {
   kktest::MachineRig machines;
   kktest::BareGl bare;
   bool ok = false;
-  Rig() { ok = machines.Open(W, H) && bare.Open(W, H); }
+  Rig() {
+    // The fixed-step clock: presents neither wait for the refresh nor get paced to it, as
+    // the bare reference's do not.
+    plat::SetFixedStep(16);
+    ok = machines.Open(W, H) && bare.Open(W, H);
+  }
 };
 
 Rig& TheRig() {

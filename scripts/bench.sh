@@ -10,7 +10,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$here/build-bench"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null KK_HEADLESS=1 LP_NUM_THREADS=4
 cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DKK_BENCH=ON >/dev/null
-cmake --build "$dir" -j"${KK_BENCH_JOBS:-8}" --target bench_machine_frame bench_startup klimperkaste3 >/dev/null
+cmake --build "$dir" -j"${KK_BENCH_JOBS:-8}" --target datas bench_machine_frame bench_startup klimperkaste3 >/dev/null
 filter="${1:-.}"
 frames="$("$dir/bench/bench_machine_frame" --benchmark_filter="$filter" 2>/dev/null)"
 startup="$("$dir/bench/bench_startup" --benchmark_filter="$filter" 2>/dev/null)"
