@@ -161,12 +161,14 @@ class GlDevice : public Device {
     if (!r.BackendName || !ctx_) return;
     MakeCurrent();
     GLuint name = r.BackendName;
-    if (dynamic_cast<Texture*>(&r))
+    if (r.IsTexture())
       glDeleteTextures(1, &name);
     else
       glDeleteBuffers(1, &name);
     r.BackendName = 0;
   }
+
+  bool DoReadTexture(const Texture& tex, uint32_t level, uint8_t* out) override;
 
  private:
   // The refresh rate of the window's display mode, else of the desktop; 0 when unknown.
@@ -678,6 +680,27 @@ void GlDevice::UploadTexture(Texture& tex) {
     tex.ClearLevelDirty(level);
   }
   tex.Dirty = false;
+  // GL keeps the texels: a managed texture in a format GL stores exactly needs no copy of
+  // its own (it comes back through glGetTexImage if it is locked again).
+  const D3DFORMAT fmt = tex.Format();
+  if (tex.Pool() == D3DPOOL_MANAGED && !(tex.Usage() & D3DUSAGE_DYNAMIC) &&
+      (fmt == D3DFMT_A8R8G8B8 || fmt == D3DFMT_X8R8G8B8))
+    tex.DropMemoryCopy();
+}
+
+bool GlDevice::DoReadTexture(const Texture& tex, uint32_t level, uint8_t* out) {
+  if (!tex.BackendName || !ctx_) return false;
+  MakeCurrent();
+  // The binding of the active unit is the device's: it is put back for the next draw.
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  glBindTexture(GL_TEXTURE_2D, tex.BackendName);
+  TexFormat f = GlFormatOf(tex.Format());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), f.format, f.type, out);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  return true;
 }
 
 void GlDevice::BindTexture(uint32_t unit, Texture& tex) {
