@@ -68,6 +68,7 @@ class GlDevice : public Device {
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     Result r = MakeTargets(params_);
     if (r != S_OK) return r;
+    WarmPresent();
     g_liveGl = this;
     return S_OK;
   }
@@ -94,6 +95,7 @@ class GlDevice : public Device {
     DestroyTargets();
     Result r = MakeTargets(params);
     if (r != S_OK && MakeTargets(params_) != S_OK) DestroyTargets();  // keep the old back buffer
+    if (r == S_OK) WarmPresent();
     refreshHz_ = RefreshRate();
     pacer_.Reset();
     return r;
@@ -102,13 +104,7 @@ class GlDevice : public Device {
   Result DoPresent() override {
     MakeCurrent();
     Resolve();
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(sdl_, &dw, &dh);
-    GLint w = static_cast<GLint>(params_.BackBufferWidth), h = static_cast<GLint>(params_.BackBufferHeight);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_ ? resolveFbo_ : fbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, (dw == w && dh == h) ? GL_NEAREST : GL_LINEAR);
+    BlitToWindow();
     SDL_GL_SwapWindow(sdl_);
     pacer_.FramePresented(refreshHz_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -184,6 +180,36 @@ class GlDevice : public Device {
     if (display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
       return static_cast<uint32_t>(mode.refresh_rate);
     return 0;
+  }
+
+  // The back buffer scaled over the window's drawable (a plain copy at the same size).
+  void BlitToWindow() {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(sdl_, &dw, &dh);
+    GLint w = static_cast<GLint>(params_.BackBufferWidth), h = static_cast<GLint>(params_.BackBufferHeight);
+    const bool scaled = dw != w || dh != h;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_ ? resolveFbo_ : fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
+  }
+
+  // The driver builds its program for a kind of blit (scaled or not) the first time it
+  // does one: on llvmpipe a compile of 60 to 80 ms. One blit of the new back buffer into
+  // the window here puts that cost at the creation (or reset) of the device, before the
+  // first frame, instead of in a frame shown; nothing is seen, as every present blits the
+  // whole window again before its swap.
+  void WarmPresent() {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(sdl_, &dw, &dh);
+    const bool scaled =
+        dw != static_cast<int>(params_.BackBufferWidth) || dh != static_cast<int>(params_.BackBufferHeight);
+    const unsigned kind = scaled ? 2u : 1u;
+    if (warmedBlits_ & kind) return;
+    warmedBlits_ |= kind;
+    Resolve();
+    BlitToWindow();
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   }
 
   void MakeCurrent() {
@@ -267,6 +293,7 @@ class GlDevice : public Device {
   uint32_t refreshHz_ = 0;  // of the display the window is on; 0 when it does not say
   FramePacer pacer_;
   GLuint fbo_ = 0, color_ = 0, depth_ = 0, resolveFbo_ = 0, resolveColor_ = 0;
+  unsigned warmedBlits_ = 0;  // kinds of blit to the window done once: 1 plain, 2 scaled
   // Drawing.
   void ApplyRenderStates();
   void ApplyViewport();
