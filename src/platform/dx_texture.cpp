@@ -247,6 +247,9 @@ Result D3DXCreateTextureFromPicture(Device* device, DecodedPicture&& pic, uint32
     r = WriteLevel(*tex, l, level, lw, lh, opaque);
   }
   if (Failed(r)) return r;
+  // A managed texture goes to the device at once: a backend that keeps the texels itself
+  // frees the memory copy now instead of holding every loaded picture until its first draw.
+  if (pool == D3DPOOL_MANAGED) tex->PreLoad();
   if (info) {
     *info = pic.Info;
     info->MipLevels = 1;
