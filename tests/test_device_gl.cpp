@@ -464,9 +464,10 @@ TEST_F(GlDeviceTest, BufferDrawsSurviveResetAndHonourTheBaseVertex) {
   EXPECT_EQ(dev->TestCooperativeLevel(), S_OK) << "GL never loses the device";
 }
 
-// A texture's GL object goes with it, and only it: buffer and texture names are counted
-// apart, so a buffer may carry the same number.
-TEST_F(GlDeviceTest, ReleasingATextureDeletesItsGlTextureAndLeavesBuffersDrawing) {
+// A released texture's GL object is kept for a few presents: a new texture of the same
+// shape takes it over (with its own texels), then it is deleted. Buffers are left alone:
+// buffer and texture names are counted apart, so a buffer may carry the same number.
+TEST_F(GlDeviceTest, ReleasedTexturesLendTheirGlObjectThenGoAndBuffersKeepDrawing) {
   Open(16, 16);
   VertexBufferPtr vb;
   ASSERT_EQ(dev->CreateVertexBuffer(4 * 36, D3DUSAGE_WRITEONLY, 0x152, D3DPOOL_MANAGED, &vb), S_OK);
@@ -478,31 +479,47 @@ TEST_F(GlDeviceTest, ReleasingATextureDeletesItsGlTextureAndLeavesBuffersDrawing
   vb->Unlock();
   auto drawBuffer = [&] {
     dev->SetTexture(0, nullptr);
+    dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
     dev->SetStreamSource(0, vb, 36);
     dev->SetVertexShader(0x152);
     Begin();
     ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), S_OK);
     End();
   };
+  auto drawTexture = [&](const TexturePtr& t) {
+    dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    dev->SetTexture(0, t);
+    Begin();
+    ScreenRect(0, 0, 16, 16, 0xFFFFFFFF);
+    End();
+    dev->SetTexture(0, nullptr);
+  };
+  dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   drawBuffer();
-  dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-  dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  TexturePtr t = MakeTexture(1, 1, {0xFFFF0000});
-  dev->SetTexture(0, t);
-  Begin();
-  ScreenRect(0, 0, 16, 16, 0xFFFFFFFF);
-  End();
-  const GLuint texName = t->BackendName, bufName = vb->BackendName;
-  ASSERT_NE(texName, 0u);
-  ASSERT_EQ(glIsTexture(texName), GL_TRUE);
-  dev->SetTexture(0, nullptr);
-  t.reset();
-  EXPECT_EQ(glIsTexture(texName), GL_FALSE);
+  const GLuint bufName = vb->BackendName;
+
+  TexturePtr red = MakeTexture(2, 2, {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000});
+  drawTexture(red);
+  const GLuint name = red->BackendName;
+  ASSERT_NE(name, 0u);
+  red.reset();
   EXPECT_EQ(glIsBuffer(bufName), GL_TRUE);
-  dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-  dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
   drawBuffer();
   EXPECT_TRUE(Near(Pixel(8, 8), kGreen));
+
+  TexturePtr other = MakeTexture(1, 1, {0xFFFFFFFF});  // another shape: an object of its own
+  drawTexture(other);
+  EXPECT_NE(other->BackendName, name);
+  TexturePtr blue = MakeTexture(2, 2, {0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF});
+  drawTexture(blue);
+  EXPECT_EQ(blue->BackendName, name);
+  EXPECT_TRUE(Near(Pixel(8, 8), kBlue));
+
+  blue.reset();
+  EXPECT_EQ(glIsTexture(name), GL_TRUE);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(dev->Present(), S_OK);
+  EXPECT_EQ(glIsTexture(name), GL_FALSE);
+  EXPECT_EQ(glIsBuffer(bufName), GL_TRUE);
 }
 
 // Once uploaded, a managed 32-bit texture lives in GL only; reading or locking it brings the

@@ -115,6 +115,10 @@ Resource::~Resource() {
   if (owner_) owner_->Unregister(this);
 }
 
+void Resource::PreLoad() {
+  if (owner_) owner_->DoPreLoad(*this);
+}
+
 MemoryBuffer::MemoryBuffer(Device* owner, uint32_t id, uint32_t length, uint32_t usage, D3DPOOL pool,
                            const char* traceTag)
     : Resource(owner, id, usage, pool, false), data_(length, 0), traceTag_(traceTag) {}

@@ -62,6 +62,8 @@ class Resource {
   // Known from construction on, so a backend can tell the kinds apart while a resource is
   // being destroyed (when its own class is already gone).
   bool IsTexture() const { return isTexture_; }
+  // Hands the resource to the backend now rather than at its first use.
+  void PreLoad();
 
   // Backend data: object name and whether memory changed since the last upload.
   uint32_t BackendName = 0;
@@ -285,6 +287,7 @@ class Device {
   };
   virtual Result DoDraw(const DrawCall& call) = 0;
   virtual void DoReleaseResource(Resource& resource) {}
+  virtual void DoPreLoad(Resource& resource) {}
   // Reads one level of a texture whose memory copy was dropped into out (LevelBytes long).
   virtual bool DoReadTexture(const Texture& texture, uint32_t level, uint8_t* out) { return false; }
 

@@ -44,6 +44,7 @@ class GlDevice : public Device {
     if (ctx_) {
       MakeCurrent();
       DetachAllResources();
+      DeleteSpareTextures(0);
       DestroyTargets();
       SDL_GL_DeleteContext(ctx_);
     }
@@ -106,6 +107,8 @@ class GlDevice : public Device {
     Resolve();
     BlitToWindow();
     SDL_GL_SwapWindow(sdl_);
+    ++presents_;
+    DeleteSpareTextures(2);
     pacer_.FramePresented(refreshHz_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     return S_OK;
@@ -162,13 +165,15 @@ class GlDevice : public Device {
     MakeCurrent();
     GLuint name = r.BackendName;
     if (r.IsTexture())
-      glDeleteTextures(1, &name);
+      KeepSpareTexture(name);
     else
       glDeleteBuffers(1, &name);
     r.BackendName = 0;
   }
 
   bool DoReadTexture(const Texture& tex, uint32_t level, uint8_t* out) override;
+  void DoPreLoad(Resource& r) override;
+
 
  private:
   // The refresh rate of the window's display mode, else of the desktop; 0 when unknown.
@@ -293,6 +298,45 @@ class GlDevice : public Device {
   uint32_t refreshHz_ = 0;  // of the display the window is on; 0 when it does not say
   FramePacer pacer_;
   GLuint fbo_ = 0, color_ = 0, depth_ = 0, resolveFbo_ = 0, resolveColor_ = 0;
+
+  // Textures. The rasteriser lets go of a deleted texture's storage only when the scenes
+  // that drew with it are reused, which can be long after the deletion: at a machine change
+  // the old machine's textures would stay beside the new ones. So a released texture's GL
+  // object is kept for a few presents, and a new texture of the same shape takes it over,
+  // storage and all.
+  struct TextureShape {
+    uint32_t width = 0, height = 0, levels = 0;
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    bool operator==(const TextureShape&) const = default;
+  };
+  struct SpareTexture {
+    GLuint name;
+    TextureShape shape;
+    uint64_t releasedAt;  // presents_ then
+  };
+  static TextureShape ShapeOf(const Texture& tex) {
+    return {tex.Width(0), tex.Height(0), tex.GetLevelCount(), tex.Format()};
+  }
+  void KeepSpareTexture(GLuint name) {
+    auto it = std::find_if(liveShapes_.begin(), liveShapes_.end(), [&](const auto& e) { return e.first == name; });
+    if (it == liveShapes_.end()) {
+      glDeleteTextures(1, &name);
+      return;
+    }
+    spares_.push_back({name, it->second, presents_});
+    *it = liveShapes_.back();
+    liveShapes_.pop_back();
+  }
+  // Deletes the spares released more than age presents ago (all of them for 0).
+  void DeleteSpareTextures(uint64_t age) {
+    auto old = std::stable_partition(spares_.begin(), spares_.end(),
+                                     [&](const SpareTexture& s) { return age && presents_ - s.releasedAt <= age; });
+    for (auto it = old; it != spares_.end(); ++it) glDeleteTextures(1, &it->name);
+    spares_.erase(old, spares_.end());
+  }
+  std::vector<std::pair<GLuint, TextureShape>> liveShapes_;  // every texture object in use
+  std::vector<SpareTexture> spares_;
+  uint64_t presents_ = 0;
   unsigned warmedBlits_ = 0;  // kinds of blit to the window done once: 1 plain, 2 scaled
   // Drawing.
   void ApplyRenderStates();
@@ -656,23 +700,34 @@ void GlDevice::ApplyMaterial(bool hasDiffuse) {
 void GlDevice::UploadTexture(Texture& tex) {
   TexFormat f = GlFormatOf(tex.Format());
   bool fresh = tex.BackendName == 0;
+  bool respecify = fresh;  // a new object needs its images made; a spare one has them
   if (fresh) {
+    const TextureShape shape = ShapeOf(tex);
+    auto spare = std::find_if(spares_.begin(), spares_.end(), [&](const SpareTexture& s) { return s.shape == shape; });
     GLuint name = 0;
-    glGenTextures(1, &name);
+    if (spare != spares_.end()) {
+      name = spare->name;
+      spares_.erase(spare);
+      respecify = false;
+    } else {
+      glGenTextures(1, &name);
+    }
     tex.BackendName = name;
+    liveShapes_.emplace_back(name, shape);
   }
   glBindTexture(GL_TEXTURE_2D, tex.BackendName);
   if (fresh) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(tex.GetLevelCount()) - 1);
-    tex.AppliedMag = tex.AppliedMin = tex.AppliedMip = tex.AppliedAddrU = tex.AppliedAddrV = 0;
+    // Unlike any stage state: the first bind sets filters and addressing on the object.
+    tex.AppliedMag = tex.AppliedMin = tex.AppliedMip = tex.AppliedAddrU = tex.AppliedAddrV = 0xFFFFFFFFu;
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   for (uint32_t level = 0; level < tex.GetLevelCount(); ++level) {
     if (!fresh && !tex.LevelDirty(level)) continue;
     GLsizei w = static_cast<GLsizei>(tex.Width(level)), h = static_cast<GLsizei>(tex.Height(level));
-    if (fresh)
+    if (respecify)
       glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), f.internal, w, h, 0, f.format, f.type,
                    tex.LevelData(level));
     else
@@ -701,6 +756,18 @@ bool GlDevice::DoReadTexture(const Texture& tex, uint32_t level, uint8_t* out) {
   glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), f.format, f.type, out);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
   return true;
+}
+
+void GlDevice::DoPreLoad(Resource& r) {
+  if (!r.IsTexture() || !ctx_) return;
+  auto& tex = static_cast<Texture&>(r);
+  if (!tex.Dirty && tex.BackendName) return;
+  MakeCurrent();
+  // The binding of the active unit is the device's: it is put back for the next draw.
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  UploadTexture(tex);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 }
 
 void GlDevice::BindTexture(uint32_t unit, Texture& tex) {

@@ -254,6 +254,9 @@ Result D3DXCreateTextureFromFileInMemoryEx(Device* device, const void* data, siz
   if (Failed(r) || !tex) return Failed(r) ? r : D3DERR_INVALIDCALL;
   r = FillLevels(*tex, std::move(pic), info);
   if (Failed(r)) return r;
+  // A managed texture goes to the device at once: a backend that keeps the texels itself
+  // frees the memory copy now instead of holding every loaded picture until its first draw.
+  if (pool == D3DPOOL_MANAGED) tex->PreLoad();
   *out = std::move(tex);
   return S_OK;
 }
