@@ -94,17 +94,21 @@ bool FrameRig::Open(uint32_t w, uint32_t h) {
   impl_->dir = std::make_unique<CurrentDirGuard>(KK_DATAS_DIR);
   BaseSeed = FixedBaseSeed;
   if (!Encrypt) Encrypt = new TEncrypt();
+  Bind();
+  delete MachineList;
+  MachineList = new plat::StringList();
+  Encrypt->ListFiles("Machines\\*.txt", *MachineList);
+  MachineList->Sort();
+  return true;
+}
+
+void FrameRig::Bind() {
   Menu = &impl_->menu;
   MenuText = &impl_->menuText;
   Effects = &impl_->effects;
   Cursor = &impl_->cursor;
   MainGame = &impl_->game;
   MusicEngine = nullptr;
-  delete MachineList;
-  MachineList = new plat::StringList();
-  Encrypt->ListFiles("Machines\\*.txt", *MachineList);
-  MachineList->Sort();
-  return true;
 }
 
 int FrameRig::MachineCount() const { return MachineList ? MachineList->Count() : 0; }
@@ -192,6 +196,10 @@ void FrameRig::Stop(TKXEngine& e) {
 
 std::string FrameRig::Enter(Kind kind, int i, CapturedFrame* capture) {
   if (impl_->started) Stop(*gl.engine);
+  // Another rig may have drawn in between: the shared objects are this rig's again, and
+  // what that rig loaded is freed.
+  Bind();
+  FreeLoaded();
   if (capture) {
     TKXEngine engine;
     engine.Device = MakeCaptureDevice(width, height, capture);

@@ -44,6 +44,7 @@ class FrameRig {
   uint32_t width = 0, height = 0;
 
  private:
+  void Bind();  // the game's shared objects: this rig's
   void Start(TKXEngine& engine, Kind kind, int i);
   void Stop(TKXEngine& engine);
   struct Impl;
