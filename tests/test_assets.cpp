@@ -4,10 +4,12 @@
 // machine, required files that are missing or broken, and the machine sounds.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/machine_globals.h"
@@ -385,6 +387,91 @@ TEST_F(Assets, BrokenPicturesAndMeshesLeaveEmptySlotsAndTheLoadGoesOn) {
   EXPECT_FALSE(MachineModels.Automat->Loaded);
   ASSERT_NE(MachineModels.Taster, nullptr);
   EXPECT_TRUE(MachineModels.Taster->Loaded);
+}
+
+// What a load left in the texture slots and flags, with the messages it gave.
+struct LoadResult {
+  std::vector<std::string> slots;
+  std::string messages;
+  bool operator==(const LoadResult&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const LoadResult& r) {
+  for (const std::string& s : r.slots) o << s << "; ";
+  return o << "messages: " << r.messages;
+}
+
+// The pictures of the selected machine decoded ahead on the worker (as the start-up does
+// from the settings on) load into the same slots, levels, pixels and flags as the load on
+// its own, also when a file is removed after the worker read it, a picture is broken or
+// the worker is stopped before the load.
+TEST_F(Assets, PicturesDecodedAheadLoadAsTheLoadAloneDoes) {
+  tree.Garbage("TEXTURES\\MONEY2\\GLAS.ZQP");
+  struct Case {
+    const char* machine;
+    const char* removedAfterPrefetch;  // a Windows path, or none
+    bool stopBeforeLoad;
+  };
+  const Case cases[] = {{"FULL", nullptr, false},
+                        {"BARE", nullptr, false},
+                        {"MONEY", nullptr, false},
+                        {"MONEY2", nullptr, false},  // its glass is broken
+                        {"FULL", "TEXTURES\\FULL\\GLAS.ZQG", false},
+                        {"FULL", "TEXTURES\\FULL\\SCHEIBEN.ZQG", false},
+                        {"FULL", nullptr, true}};
+  auto slots = [] {
+    LoadResult r;
+    auto add = [&r](const char* slot, const TKXTexture& t) {
+      std::string d = std::string(slot) + " " + std::to_string(W(t)) + " " + std::to_string(Levels(t));
+      if (t.Texture) {
+        d += " " + std::to_string(t.Format);
+        const uint8_t* p = t.Texture->LevelData(0);
+        uint64_t sum = 0;
+        for (size_t i = 0; i < size_t(t.Texture->Width(0)) * t.Texture->Height(0) * 4; ++i) sum = sum * 31 + p[i];
+        d += " " + std::to_string(sum);
+      }
+      r.slots.push_back(d);
+    };
+    const TMachineTextures& t = MachineTextures;
+    add("sphere", t.Sphere), add("sphere2", t.Sphere2), add("discs", t.Scheiben), add("glass", t.Glas);
+    add("lights", t.Lichter), add("risk", t.RLichter), add("back", t.Back), add("room", t.Room);
+    add("extra", Extra.Texture);
+    r.slots.push_back("alpha " + std::to_string(Machine.GlassAlphaVariant) + std::to_string(Machine.LightsAlphaVariant) +
+                      std::to_string(Machine.RiskLightsAlphaVariant) + std::to_string(Machine.RiskRowAlphaVariant) +
+                      std::to_string(Machine.BackAlphaVariant) + std::to_string(Extra.AlphaVariant[0]));
+    return r.slots;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.machine) + (c.removedAfterPrefetch ? std::string(" without ") + c.removedAfterPrefetch : "") +
+                 (c.stopBeforeLoad ? " stopped" : ""));
+    std::string removed, saved;
+    if (c.removedAfterPrefetch) {
+      removed = c.removedAfterPrefetch;
+      for (char& ch : removed)
+        if (ch == '\\') ch = '/';
+      saved = kktest::ReadDiskFile(tree.dir.Path() / removed);
+    }
+    LoadResult alone, ahead;
+    for (LoadResult* r : {&alone, &ahead}) {
+      kktest::ReleaseMachineGlobals();
+      for (int i = 0; i < MachineList->Count(); ++i)
+        if ((*MachineList)[i] == std::string(c.machine) + ".txt") MachineIndex = static_cast<uint8_t>(i);
+      if (r == &ahead) {
+        game.PrefetchMachinePictures();
+        // The worker is done with these small pictures well before: the removal comes
+        // after it read the file.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (c.stopBeforeLoad) game.StopMachinePrefetch();
+      }
+      if (!removed.empty()) std::filesystem::remove(tree.dir.Path() / removed);
+      testing::internal::CaptureStderr();
+      Load(c.machine);
+      r->messages = testing::internal::GetCapturedStderr();
+      r->slots = slots();
+      if (!removed.empty()) kktest::WriteDiskFile(tree.dir.Path() / removed, saved);
+    }
+    EXPECT_EQ(ahead, alone);
+  }
 }
 
 TEST_F(Assets, MissingMachineSoundsFallBackToTheSharedClick) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 #include <cmath>
 #include <cstring>
@@ -461,6 +462,134 @@ TEST_F(GlDeviceTest, BufferDrawsSurviveResetAndHonourTheBaseVertex) {
   dev->GetViewport(&vp);
   EXPECT_EQ(vp.Width, 32u);
   EXPECT_EQ(dev->TestCooperativeLevel(), S_OK) << "GL never loses the device";
+}
+
+// A released texture's GL object is kept for a few presents: a new texture of the same
+// shape takes it over (with its own texels), then it is deleted. Buffers are left alone:
+// buffer and texture names are counted apart, so a buffer may carry the same number.
+TEST_F(GlDeviceTest, ReleasedTexturesLendTheirGlObjectThenGoAndBuffersKeepDrawing) {
+  Open(16, 16);
+  VertexBufferPtr vb;
+  ASSERT_EQ(dev->CreateVertexBuffer(4 * 36, D3DUSAGE_WRITEONLY, 0x152, D3DPOOL_MANAGED, &vb), S_OK);
+  uint8_t* p = nullptr;
+  ASSERT_EQ(vb->Lock(0, 0, &p, 0), S_OK);
+  LitVertex quad[4];
+  Quad(quad, -1, -1, 1, 1, 0.5f, 0xFF00FF00);
+  std::memcpy(p, quad, sizeof quad);
+  vb->Unlock();
+  auto drawBuffer = [&] {
+    dev->SetTexture(0, nullptr);
+    dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    dev->SetStreamSource(0, vb, 36);
+    dev->SetVertexShader(0x152);
+    Begin();
+    ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), S_OK);
+    End();
+  };
+  auto drawTexture = [&](const TexturePtr& t) {
+    dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    dev->SetTexture(0, t);
+    Begin();
+    ScreenRect(0, 0, 16, 16, 0xFFFFFFFF);
+    End();
+    dev->SetTexture(0, nullptr);
+  };
+  dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  drawBuffer();
+  const GLuint bufName = vb->BackendName;
+
+  TexturePtr red = MakeTexture(2, 2, {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000});
+  drawTexture(red);
+  const GLuint name = red->BackendName;
+  ASSERT_NE(name, 0u);
+  red.reset();
+  EXPECT_EQ(glIsBuffer(bufName), GL_TRUE);
+  drawBuffer();
+  EXPECT_TRUE(Near(Pixel(8, 8), kGreen));
+
+  TexturePtr other = MakeTexture(1, 1, {0xFFFFFFFF});  // another shape: an object of its own
+  drawTexture(other);
+  EXPECT_NE(other->BackendName, name);
+  TexturePtr blue = MakeTexture(2, 2, {0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF});
+  drawTexture(blue);
+  EXPECT_EQ(blue->BackendName, name);
+  EXPECT_TRUE(Near(Pixel(8, 8), kBlue));
+
+  blue.reset();
+  EXPECT_EQ(glIsTexture(name), GL_TRUE);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(dev->Present(), S_OK);
+  EXPECT_EQ(glIsTexture(name), GL_FALSE);
+  EXPECT_EQ(glIsBuffer(bufName), GL_TRUE);
+}
+
+// Once uploaded, a managed 32-bit texture lives in GL only; reading or locking it brings the
+// texels back (every level), a texture locked again keeps its copy, and a texture that
+// outlives its device keeps its texels in memory.
+TEST_F(GlDeviceTest, UploadedManagedTexturesDropTheirCopyAndBringItBackWhenNeeded) {
+  Open(8, 8);
+  dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  auto draw = [&](const TexturePtr& t) {
+    dev->SetTexture(0, t);
+    Begin();
+    ScreenRect(0, 0, 8, 8, 0xFFFFFFFF);
+    End();
+  };
+  struct Case {
+    D3DFORMAT format;
+    D3DPOOL pool;
+    uint32_t usage;
+    bool drops;
+  } cases[] = {{D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 0, true},
+               {D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, 0, true},
+               {D3DFMT_R5G6B5, D3DPOOL_MANAGED, 0, false},  // GL may store it with fewer bits
+               {D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DUSAGE_DYNAMIC, false},
+               {D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, 0, false}};
+  for (const Case& c : cases) {
+    TexturePtr t;
+    ASSERT_EQ(dev->CreateTexture(4, 2, 0, c.usage, c.format, c.pool, &t), S_OK);
+    ASSERT_EQ(t->GetLevelCount(), 3u);
+    std::vector<std::vector<uint8_t>> want(3);
+    for (uint32_t l = 0; l < 3; ++l) {
+      D3DLOCKED_RECT lr{};
+      ASSERT_EQ(t->LockRect(l, &lr, nullptr, 0), S_OK);
+      want[l].resize(t->LevelBytes(l));
+      for (size_t i = 0; i < want[l].size(); ++i) want[l][i] = static_cast<uint8_t>(17 * l + 5 * i + 1);
+      if (c.format == D3DFMT_X8R8G8B8)
+        for (size_t i = 3; i < want[l].size(); i += 4) want[l][i] = 0xFF;
+      std::memcpy(lr.pBits, want[l].data(), want[l].size());
+      t->UnlockRect(l);
+    }
+    draw(t);
+    EXPECT_EQ(t->InMemory(), !c.drops) << c.format << " " << c.pool << " " << c.usage;
+    for (uint32_t l = 0; l < 3; ++l)
+      EXPECT_EQ(std::memcmp(t->LevelData(l), want[l].data(), want[l].size()), 0) << c.format << " level " << l;
+  }
+
+  TexturePtr t = MakeTexture(1, 1, {0xFFFF0000});
+  draw(t);
+  ASSERT_FALSE(t->InMemory());
+  D3DSURFACE_DESC desc{};
+  ASSERT_EQ(t->GetLevelDesc(0, &desc), S_OK);
+  EXPECT_EQ(desc.Size, 4u);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), S_OK);
+  EXPECT_EQ(*static_cast<uint32_t*>(lr.pBits), 0xFFFF0000u);
+  *static_cast<uint32_t*>(lr.pBits) = 0xFF0000FF;
+  t->UnlockRect(0);
+  draw(t);
+  EXPECT_TRUE(Near(Pixel(4, 4), kBlue));
+  EXPECT_TRUE(t->InMemory()) << "locked after a drop: the copy stays";
+
+  TexturePtr orphan = MakeTexture(1, 1, {0xFF00FF00});
+  draw(orphan);
+  ASSERT_FALSE(orphan->InMemory());
+  dev->SetTexture(0, nullptr);
+  dev.reset();
+  EXPECT_TRUE(orphan->InMemory());
+  uint32_t texel = 0;
+  std::memcpy(&texel, orphan->LevelData(0), 4);
+  EXPECT_EQ(texel, 0xFF00FF00u);
 }
 
 TEST_F(GlDeviceTest, FiltersAreStageStatesAppliedWhenTheTextureIsBound) {

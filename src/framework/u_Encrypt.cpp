@@ -1,7 +1,6 @@
 #include "framework/u_Encrypt.h"
 
 #include "platform/files.h"
-#include "platform/random.h"
 
 int32_t TEncrypt::NameSeed(const std::string& Name, int32_t Seed, bool Add) {
   if (Seed == 0) return 0;
@@ -26,14 +25,19 @@ void TEncrypt::CryptMemory(std::vector<uint8_t>& Stream, uint8_t Direction, bool
   // stream cipher too, so every flag combination reads what it writes.
   (void)TableMode;
   if (Direction != 0 && Direction != 1) return;
-  const uint32_t kept = plat::RandSeed;
-  plat::RandSeed = static_cast<uint32_t>(Seed);
+  // The key stream of Random(256) from RandSeed = Seed, drawn from a local copy of the
+  // generator so the game's RandSeed is never touched and files can be deciphered off the
+  // main thread. Random(256) is the top byte of the next seed.
+  uint32_t seed = static_cast<uint32_t>(Seed);
+  auto next = [&seed] {
+    seed = seed * 134775813u + 1u;
+    return static_cast<uint8_t>(seed >> 24);
+  };
   if (Direction == 0) {
-    for (uint8_t& b : Stream) b = static_cast<uint8_t>(b + static_cast<uint8_t>(plat::Random(256)));
+    for (uint8_t& b : Stream) b = static_cast<uint8_t>(b + next());
   } else {
-    for (uint8_t& b : Stream) b = static_cast<uint8_t>(b - static_cast<uint8_t>(plat::Random(256)));
+    for (uint8_t& b : Stream) b = static_cast<uint8_t>(b - next());
   }
-  plat::RandSeed = kept;
 }
 
 void TEncrypt::LoadList(const std::string& FileName, uint8_t Direction, plat::StringList& List, int32_t Seed,

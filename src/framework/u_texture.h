@@ -7,6 +7,10 @@
 
 #include "platform/d3d.h"
 
+namespace plat {
+struct DecodedPicture;
+}
+
 struct TKXTexture {
   int32_t Width = 0;   // of the image as stored, not of the texture the device made
   int32_t Height = 0;
@@ -28,3 +32,8 @@ plat::Result LoadTexture(const std::string& FileName, D3DCOLOR ColorKey, int32_t
 // engine's device.
 plat::Result TextureFromStream(const std::vector<uint8_t>& Stream, int32_t Size, D3DCOLOR ColorKey, TKXTexture& Tex,
                                int32_t MipLevels);
+
+// The same from a picture decoded beforehand (plat::DecodePicture, which needs no device
+// and may run on another thread); the picture's pixels are taken.
+plat::Result TextureFromPicture(plat::DecodedPicture&& Picture, D3DCOLOR ColorKey, TKXTexture& Tex,
+                                int32_t MipLevels);

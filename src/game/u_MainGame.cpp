@@ -1,3 +1,3 @@
 #include "game/u_MainGame.h"
 
-void TMainGame::ReleaseResources() {}
+void TMainGame::ReleaseResources() { StopMachinePrefetch(); }

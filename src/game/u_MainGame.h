@@ -14,7 +14,7 @@ class TMainGame {
   // Hiscore file (u_MainGame_statefiles.cpp): Read True reads, False writes the selected
   // machine's hiscore when a new one was set; both set Text to the hiscore text.
   void HiscoreFile(bool Read, std::string& Text);
-  // Called once at shutdown before the models are freed; does nothing.
+  // Called once at shutdown before the models are freed: ends the picture prefetch.
   void ReleaseResources();
   // The frames of the play, likelihood and simulation phases.
   void FramePlay();
@@ -25,6 +25,12 @@ class TMainGame {
   // cabinet family, and its 23 sounds in slots 8 to 30.
   void LoadMachineAssets(bool LoadTextures, bool LoadMeshes);
   void LoadMachineSounds();
+  // The selected machine's pictures read, deciphered and decoded ahead on a worker thread
+  // (files only: no device, no game state), for the next LoadMachineAssets (that of
+  // EnterSelectedMachine) to take: it waits for the worker, then drops what it did not
+  // use. Stop ends the worker after its current file and drops what it made.
+  void PrefetchMachinePictures();
+  void StopMachinePrefetch();
 
   // Machine drawing (u_MainGame_drawing.cpp): the whole machine in its fixed order, the
   // reels, discs and cylinders, and the damped bounce of a stopped reel or disc (degrees).

@@ -1,13 +1,20 @@
 // Machine assets: the selected machine's textures and meshes, loaded by cabinet family
 // into the shared slots with their fallbacks and presence and alpha flags, and its 23
 // sounds. A file the family needs that is missing ends the load with a message naming it.
+#include <atomic>
+#include <map>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include "framework/u_Encrypt.h"
 #include "framework/u_kxmodel.h"
 #include "framework/u_music.h"
 #include "framework/u_texture.h"
 #include "game/u_MainGame.h"
 #include "platform/dialogs.h"
+#include "platform/dx_texture.h"
 #include "platform/files.h"
 #include "shell/u_Variables.h"
 
@@ -15,8 +22,88 @@ namespace {
 
 bool Exists(const std::string& path) { return plat::FileExists(path); }
 
+// The folder of the machine's textures at the chosen quality.
+std::string TextureFolder(const std::string& m) {
+  return "TEXTURES\\" + m + (TextureQuality == 1 || MaxTextureWidth <= 512 ? ".LOW" : "");
+}
+
+// Pictures decoded on a worker thread ahead of their use. The worker only reads,
+// deciphers and decodes files (a picture decoded from the same file with the same seed
+// is what LoadTexture would make of it), so it shares nothing with the game: its results
+// are read only after it was joined. One worker, so the picture decoder never runs on two
+// threads at once; the main thread decodes nothing while it runs (the loading steps
+// between the settings and the machine load no picture), and it is joined before the
+// main thread loads pictures again.
+class PicturePrefetch {
+ public:
+  ~PicturePrefetch() { Stop(); }
+
+  // Each group lists alternatives: the first one that exists is decoded.
+  void Start(std::vector<std::vector<std::string>> groups, int32_t seed) {
+    Stop();
+    done_.clear();
+    cancel_ = false;
+    worker_ = std::thread([this, groups = std::move(groups), seed] {
+      for (const std::vector<std::string>& group : groups) {
+        for (const std::string& path : group) {
+          if (cancel_) return;
+          if (!plat::FileExists(path)) continue;
+          try {
+            const std::vector<uint8_t> bytes = LoadDecipheredFile(path, seed);
+            plat::DecodedPicture picture;
+            // A file that does not decode is left to the normal load, which reports it.
+            if (plat::Succeeded(plat::DecodePicture(bytes.data(), bytes.size(), picture)))
+              done_.emplace(path, std::move(picture));
+          } catch (...) {
+          }
+          break;
+        }
+      }
+    });
+  }
+
+  // Waits for the worker to end.
+  void Finish() {
+    if (worker_.joinable()) worker_.join();
+  }
+
+  // Ends the worker after its current file.
+  void Stop() {
+    cancel_ = true;
+    Finish();
+  }
+
+  // The decoded picture of path, taken out; false when there is none (or the worker still runs).
+  bool Take(const std::string& path, plat::DecodedPicture& out) {
+    if (worker_.joinable()) return false;
+    auto it = done_.find(path);
+    if (it == done_.end()) return false;
+    out = std::move(it->second);
+    done_.erase(it);
+    return true;
+  }
+
+  void Clear() { done_.clear(); }
+
+ private:
+  std::thread worker_;
+  std::atomic<bool> cancel_{false};
+  std::map<std::string, plat::DecodedPicture> done_;  // written by the worker only
+};
+
+PicturePrefetch& Prefetch() {
+  static PicturePrefetch p;
+  return p;
+}
+
 // Loads a picture into a slot; a missing file throws plat::FileOpenError.
 void Texture(const std::string& path, int32_t mips, TKXTexture& slot) {
+  plat::DecodedPicture picture;
+  // A file removed since it was decoded is missing, as it would be without the prefetch.
+  if (Prefetch().Take(path, picture) && Exists(path)) {
+    TextureFromPicture(std::move(picture), 0, slot, mips);
+    return;
+  }
   LoadTexture(path, 0, mips, slot, 1, BaseSeed, false, true);
 }
 
@@ -60,8 +147,7 @@ bool MeshIfPresent(const std::string& folder, const std::string& name, TKXModel*
 
 void LoadTextures(const std::string& m) {
   TMachineTextures& t = MachineTextures;
-  const std::string T =
-      "TEXTURES\\" + m + (TextureQuality == 1 || MaxTextureWidth <= 512 ? ".LOW" : "");
+  const std::string T = TextureFolder(m);
   const int32_t mips = TextureMipLevels[0], discMips = TextureMipLevels[1];
   OwnElseShared(T + "\\SPHERE.ZQG", "TEXTURES\\SPHERE.ZQG", 1, t.Sphere);
   if (Machine.IsReelMachine) {
@@ -175,17 +261,48 @@ void LoadMeshes(const std::string& m) {
 
 }  // namespace
 
-void TMainGame::LoadMachineAssets(bool LoadTextures_, bool LoadMeshes_) {
+void TMainGame::PrefetchMachinePictures() {
   std::string m;
   if (!SelectedMachine(m)) return;
+  const std::string T = TextureFolder(m);
+  // What LoadTextures may read, for either cabinet family, in its order; the shared
+  // pictures that only the reel machines fall back to come last.
+  Prefetch().Start({{T + "\\SPHERE.ZQG", "TEXTURES\\SPHERE.ZQG"},
+                    {T + "\\SCHEIBEN.ZQG"},
+                    {T + "\\GLAS.ZQG", T + "\\GLAS.ZQP"},
+                    {T + "\\LICHTER.ZQG", T + "\\LICHTER.ZQP"},
+                    {T + "\\RLICHTER.ZQG", T + "\\RLICHTER.ZQP", "TEXTURES\\RLICHTER.ZQG"},
+                    {T + "\\RLichtRn.ZQG", T + "\\RLichtRn.ZQP"},
+                    {T + "\\BACK.ZQG", T + "\\BACK.ZQP", "TEXTURES\\BACK.ZQG"},
+                    {T + "\\Extra0.ZQG", T + "\\Extra0.ZQP"},
+                    {T + "\\SPHERE2.ZQG", "TEXTURES\\SPHERE2.ZQG"},
+                    {T + "\\ROOM.ZQG", "TEXTURES\\ROOM.ZQG"}},
+                   BaseSeed);
+}
+
+void TMainGame::StopMachinePrefetch() {
+  Prefetch().Stop();
+  Prefetch().Clear();
+}
+
+void TMainGame::LoadMachineAssets(bool LoadTextures_, bool LoadMeshes_) {
+  // The prefetched pictures are taken once the worker is done; the rest loads here.
+  Prefetch().Finish();
+  std::string m;
+  if (!SelectedMachine(m)) {
+    Prefetch().Clear();
+    return;
+  }
   try {
     if (LoadTextures_) LoadTextures(m);
     if (LoadMeshes_) LoadMeshes(m);
   } catch (const plat::FileOpenError& e) {
     // What was loaded before the missing file stays; the machine is drawn as far as it can be.
+    Prefetch().Clear();
     plat::MessageDlg("The file " + e.FileName() + " of the machine " + m + " is missing.\r\n" + e.what(),
                      plat::DialogKind::Error);
   }
+  Prefetch().Clear();
 }
 
 void TMainGame::LoadMachineSounds() {

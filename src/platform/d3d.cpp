@@ -106,8 +106,8 @@ std::weak_ptr<Device>& LastDevice() {
 }  // namespace
 
 // ---------------------------------------------------------------- resources
-Resource::Resource(Device* owner, uint32_t id, uint32_t usage, D3DPOOL pool)
-    : owner_(owner), id_(id), usage_(usage), pool_(pool) {
+Resource::Resource(Device* owner, uint32_t id, uint32_t usage, D3DPOOL pool, bool isTexture)
+    : owner_(owner), isTexture_(isTexture), id_(id), usage_(usage), pool_(pool) {
   if (owner_) owner_->Register(this);
 }
 
@@ -115,9 +115,13 @@ Resource::~Resource() {
   if (owner_) owner_->Unregister(this);
 }
 
+void Resource::PreLoad() {
+  if (owner_) owner_->DoPreLoad(*this);
+}
+
 MemoryBuffer::MemoryBuffer(Device* owner, uint32_t id, uint32_t length, uint32_t usage, D3DPOOL pool,
                            const char* traceTag)
-    : Resource(owner, id, usage, pool), data_(length, 0), traceTag_(traceTag) {}
+    : Resource(owner, id, usage, pool, false), data_(length, 0), traceTag_(traceTag) {}
 
 Result MemoryBuffer::Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags) {
   if (!data) return D3DERR_INVALIDCALL;
@@ -164,7 +168,7 @@ Result IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* d) const {
 
 Texture::Texture(Device* owner, uint32_t id, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                  D3DFORMAT format, D3DPOOL pool)
-    : Resource(owner, id, usage, pool), format_(format) {
+    : Resource(owner, id, usage, pool, true), format_(format) {
   uint32_t w = width, h = height;
   for (uint32_t i = 0; i < levels; ++i) {
     size_t bytes = static_cast<size_t>(w) * h * FormatBytes(format);
@@ -175,16 +179,49 @@ Texture::Texture(Device* owner, uint32_t id, uint32_t width, uint32_t height, ui
   }
 }
 
+size_t Texture::LevelBytes(uint32_t level) const {
+  return static_cast<size_t>(levels_[level].width) * levels_[level].height * FormatBytes(format_);
+}
+
+const uint8_t* Texture::LevelData(uint32_t level) const {
+  Restore();
+  return levels_[level].bits.data();
+}
+
+bool Texture::DropMemoryCopy() {
+  if (!inMemory_) return true;
+  if (keepCopy_) return false;
+  for (const Level& l : levels_)
+    if (l.dirty || l.locks > 0) return false;
+  for (Level& l : levels_) std::vector<uint8_t>().swap(l.bits);
+  inMemory_ = false;
+  return true;
+}
+
+void Texture::Restore() const {
+  if (inMemory_) return;
+  inMemory_ = true;
+  for (uint32_t i = 0; i < levels_.size(); ++i) {
+    levels_[i].bits.assign(LevelBytes(i), 0);
+    if (Owner()) Owner()->DoReadTexture(*this, i, levels_[i].bits.data());
+  }
+}
+
 Result Texture::GetLevelDesc(uint32_t level, D3DSURFACE_DESC* d) const {
   if (!d || level >= levels_.size()) return D3DERR_INVALIDCALL;
   const Level& l = levels_[level];
-  *d = D3DSURFACE_DESC{format_, D3DRTYPE_SURFACE, Usage(), Pool(), static_cast<uint32_t>(l.bits.size()),
+  *d = D3DSURFACE_DESC{format_, D3DRTYPE_SURFACE, Usage(), Pool(), static_cast<uint32_t>(LevelBytes(level)),
                        D3DMULTISAMPLE_NONE, l.width, l.height};
   return S_OK;
 }
 
 Result Texture::LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags) {
   if (!locked || level >= levels_.size()) return D3DERR_INVALIDCALL;
+  if (!inMemory_) {
+    // Locked after its copy was dropped: the copy comes back and stays.
+    Restore();
+    keepCopy_ = true;
+  }
   Level& l = levels_[level];
   uint32_t bpp = FormatBytes(format_);
   uint32_t x = 0, y = 0;
@@ -225,6 +262,8 @@ Device::~Device() { DetachAllResources(); }
 
 void Device::DetachAllResources() {
   for (Resource* r : resources_) {
+    // A texture outlives its device in memory: a dropped copy comes back while it still can.
+    if (r->IsTexture()) static_cast<Texture*>(r)->Restore();
     DoReleaseResource(*r);
     r->owner_ = nullptr;
     r->BackendName = 0;

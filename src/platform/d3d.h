@@ -46,8 +46,9 @@ uint32_t FvfStride(uint32_t fvf);
 uint32_t VertexCountOf(D3DPRIMITIVETYPE type, uint32_t primCount);
 
 // ---------------------------------------------------------------- resources
-// A resource lives in memory; the backend mirrors it (GL buffer or texture objects).
-// When its device goes away first, it stays usable in memory but draws nothing.
+// A resource lives in memory; the backend mirrors it (GL buffer or texture objects), and a
+// texture's memory copy may live in the backend alone (see Texture). When its device goes
+// away first, it stays usable in memory but draws nothing.
 class Resource {
  public:
   virtual ~Resource();
@@ -58,17 +59,23 @@ class Resource {
   uint32_t Usage() const { return usage_; }
   D3DPOOL Pool() const { return pool_; }
   Device* Owner() const { return owner_; }
+  // Known from construction on, so a backend can tell the kinds apart while a resource is
+  // being destroyed (when its own class is already gone).
+  bool IsTexture() const { return isTexture_; }
+  // Hands the resource to the backend now rather than at its first use.
+  void PreLoad();
 
   // Backend data: object name and whether memory changed since the last upload.
   uint32_t BackendName = 0;
   bool Dirty = true;
 
  protected:
-  Resource(Device* owner, uint32_t id, uint32_t usage, D3DPOOL pool);
+  Resource(Device* owner, uint32_t id, uint32_t usage, D3DPOOL pool, bool isTexture);
 
  private:
   friend class Device;
   Device* owner_;
+  bool isTexture_;
   uint32_t id_;
   uint32_t usage_;
   D3DPOOL pool_;
@@ -115,6 +122,9 @@ class IndexBuffer : public MemoryBuffer {
 };
 
 // A 2-D texture with its mip levels in memory (rows top to bottom, pitch = width x bytes).
+// A backend may drop the memory copy once the levels are uploaded (DropMemoryCopy); a lock
+// or LevelData brings them back from the backend first, and a texture locked again after a
+// drop keeps its copy from then on.
 class Texture : public Resource {
  public:
   Texture(Device* owner, uint32_t id, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
@@ -127,21 +137,33 @@ class Texture : public Resource {
   D3DFORMAT Format() const { return format_; }
   uint32_t Width(uint32_t level = 0) const { return levels_[level].width; }
   uint32_t Height(uint32_t level = 0) const { return levels_[level].height; }
-  const uint8_t* LevelData(uint32_t level) const { return levels_[level].bits.data(); }
+  size_t LevelBytes(uint32_t level) const;
+  const uint8_t* LevelData(uint32_t level) const;
   bool LevelDirty(uint32_t level) const { return levels_[level].dirty; }
   void ClearLevelDirty(uint32_t level) { levels_[level].dirty = false; }
+
+  // Frees the memory copy of the levels when the backend holds all of them: no level locked
+  // or changed since its upload, and the texture not locked again after an earlier drop.
+  // True when the copy is gone.
+  bool DropMemoryCopy();
+  bool InMemory() const { return inMemory_; }
 
   // Sampler state last applied by the GL backend (filters and addressing at bind time).
   uint32_t AppliedMag = 0, AppliedMin = 0, AppliedMip = 0, AppliedAddrU = 0, AppliedAddrV = 0;
 
  private:
+  friend class Device;
   struct Level {
     uint32_t width, height;
     std::vector<uint8_t> bits;
     bool dirty;
     int locks;
   };
-  std::vector<Level> levels_;
+  // Brings a dropped copy back from the backend (levels it cannot read stay zero).
+  void Restore() const;
+  mutable std::vector<Level> levels_;
+  mutable bool inMemory_ = true;
+  bool keepCopy_ = false;
   D3DFORMAT format_;
 };
 
@@ -255,6 +277,9 @@ class Device {
   };
   virtual Result DoDraw(const DrawCall& call) = 0;
   virtual void DoReleaseResource(Resource& resource) {}
+  virtual void DoPreLoad(Resource& resource) {}
+  // Reads one level of a texture whose memory copy was dropped into out (LevelBytes long).
+  virtual bool DoReadTexture(const Texture& texture, uint32_t level, uint8_t* out) { return false; }
 
   void ResetStatesToDefaults();
   void DetachAllResources();  // backends call this in their destructor, before GL goes
@@ -298,6 +323,7 @@ class Device {
 
  private:
   friend class Resource;
+  friend class Texture;
   friend class Direct3D;
   void ApplyPresentationToWindow();
   Result ValidateIndexed(const uint8_t* indices, uint32_t indexSize, uint32_t count, int64_t base,

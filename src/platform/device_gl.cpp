@@ -44,6 +44,7 @@ class GlDevice : public Device {
     if (ctx_) {
       MakeCurrent();
       DetachAllResources();
+      DeleteSpareTextures(0);
       DestroyTargets();
       SDL_GL_DeleteContext(ctx_);
     }
@@ -68,6 +69,7 @@ class GlDevice : public Device {
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     Result r = MakeTargets(params_);
     if (r != S_OK) return r;
+    WarmPresent();
     g_liveGl = this;
     return S_OK;
   }
@@ -94,6 +96,7 @@ class GlDevice : public Device {
     DestroyTargets();
     Result r = MakeTargets(params);
     if (r != S_OK && MakeTargets(params_) != S_OK) DestroyTargets();  // keep the old back buffer
+    if (r == S_OK) WarmPresent();
     refreshHz_ = RefreshRate();
     pacer_.Reset();
     return r;
@@ -102,14 +105,10 @@ class GlDevice : public Device {
   Result DoPresent() override {
     MakeCurrent();
     Resolve();
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(sdl_, &dw, &dh);
-    GLint w = static_cast<GLint>(params_.BackBufferWidth), h = static_cast<GLint>(params_.BackBufferHeight);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_ ? resolveFbo_ : fbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, (dw == w && dh == h) ? GL_NEAREST : GL_LINEAR);
+    BlitToWindow();
     SDL_GL_SwapWindow(sdl_);
+    ++presents_;
+    DeleteSpareTextures(2);
     pacer_.FramePresented(refreshHz_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     return S_OK;
@@ -165,12 +164,16 @@ class GlDevice : public Device {
     if (!r.BackendName || !ctx_) return;
     MakeCurrent();
     GLuint name = r.BackendName;
-    if (dynamic_cast<Texture*>(&r))
-      glDeleteTextures(1, &name);
+    if (r.IsTexture())
+      KeepSpareTexture(name);
     else
       glDeleteBuffers(1, &name);
     r.BackendName = 0;
   }
+
+  bool DoReadTexture(const Texture& tex, uint32_t level, uint8_t* out) override;
+  void DoPreLoad(Resource& r) override;
+
 
  private:
   // The refresh rate of the window's display mode, else of the desktop; 0 when unknown.
@@ -182,6 +185,36 @@ class GlDevice : public Device {
     if (display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
       return static_cast<uint32_t>(mode.refresh_rate);
     return 0;
+  }
+
+  // The back buffer scaled over the window's drawable (a plain copy at the same size).
+  void BlitToWindow() {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(sdl_, &dw, &dh);
+    GLint w = static_cast<GLint>(params_.BackBufferWidth), h = static_cast<GLint>(params_.BackBufferHeight);
+    const bool scaled = dw != w || dh != h;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_ ? resolveFbo_ : fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
+  }
+
+  // The driver builds its program for a kind of blit (scaled or not) the first time it
+  // does one: on llvmpipe a compile of 60 to 80 ms. One blit of the new back buffer into
+  // the window here puts that cost at the creation (or reset) of the device, before the
+  // first frame, instead of in a frame shown; nothing is seen, as every present blits the
+  // whole window again before its swap.
+  void WarmPresent() {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(sdl_, &dw, &dh);
+    const bool scaled =
+        dw != static_cast<int>(params_.BackBufferWidth) || dh != static_cast<int>(params_.BackBufferHeight);
+    const unsigned kind = scaled ? 2u : 1u;
+    if (warmedBlits_ & kind) return;
+    warmedBlits_ |= kind;
+    Resolve();
+    BlitToWindow();
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   }
 
   void MakeCurrent() {
@@ -265,6 +298,46 @@ class GlDevice : public Device {
   uint32_t refreshHz_ = 0;  // of the display the window is on; 0 when it does not say
   FramePacer pacer_;
   GLuint fbo_ = 0, color_ = 0, depth_ = 0, resolveFbo_ = 0, resolveColor_ = 0;
+
+  // Textures. The rasteriser lets go of a deleted texture's storage only when the scenes
+  // that drew with it are reused, which can be long after the deletion: at a machine change
+  // the old machine's textures would stay beside the new ones. So a released texture's GL
+  // object is kept for a few presents, and a new texture of the same shape takes it over,
+  // storage and all.
+  struct TextureShape {
+    uint32_t width = 0, height = 0, levels = 0;
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    bool operator==(const TextureShape&) const = default;
+  };
+  struct SpareTexture {
+    GLuint name;
+    TextureShape shape;
+    uint64_t releasedAt;  // presents_ then
+  };
+  static TextureShape ShapeOf(const Texture& tex) {
+    return {tex.Width(0), tex.Height(0), tex.GetLevelCount(), tex.Format()};
+  }
+  void KeepSpareTexture(GLuint name) {
+    auto it = std::find_if(liveShapes_.begin(), liveShapes_.end(), [&](const auto& e) { return e.first == name; });
+    if (it == liveShapes_.end()) {
+      glDeleteTextures(1, &name);
+      return;
+    }
+    spares_.push_back({name, it->second, presents_});
+    *it = liveShapes_.back();
+    liveShapes_.pop_back();
+  }
+  // Deletes the spares released more than age presents ago (all of them for 0).
+  void DeleteSpareTextures(uint64_t age) {
+    auto old = std::stable_partition(spares_.begin(), spares_.end(),
+                                     [&](const SpareTexture& s) { return age && presents_ - s.releasedAt <= age; });
+    for (auto it = old; it != spares_.end(); ++it) glDeleteTextures(1, &it->name);
+    spares_.erase(old, spares_.end());
+  }
+  std::vector<std::pair<GLuint, TextureShape>> liveShapes_;  // every texture object in use
+  std::vector<SpareTexture> spares_;
+  uint64_t presents_ = 0;
+  unsigned warmedBlits_ = 0;  // kinds of blit to the window done once: 1 plain, 2 scaled
   // Drawing.
   void ApplyRenderStates();
   void ApplyViewport();
@@ -627,23 +700,34 @@ void GlDevice::ApplyMaterial(bool hasDiffuse) {
 void GlDevice::UploadTexture(Texture& tex) {
   TexFormat f = GlFormatOf(tex.Format());
   bool fresh = tex.BackendName == 0;
+  bool respecify = fresh;  // a new object needs its images made; a spare one has them
   if (fresh) {
+    const TextureShape shape = ShapeOf(tex);
+    auto spare = std::find_if(spares_.begin(), spares_.end(), [&](const SpareTexture& s) { return s.shape == shape; });
     GLuint name = 0;
-    glGenTextures(1, &name);
+    if (spare != spares_.end()) {
+      name = spare->name;
+      spares_.erase(spare);
+      respecify = false;
+    } else {
+      glGenTextures(1, &name);
+    }
     tex.BackendName = name;
+    liveShapes_.emplace_back(name, shape);
   }
   glBindTexture(GL_TEXTURE_2D, tex.BackendName);
   if (fresh) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(tex.GetLevelCount()) - 1);
-    tex.AppliedMag = tex.AppliedMin = tex.AppliedMip = tex.AppliedAddrU = tex.AppliedAddrV = 0;
+    // Unlike any stage state: the first bind sets filters and addressing on the object.
+    tex.AppliedMag = tex.AppliedMin = tex.AppliedMip = tex.AppliedAddrU = tex.AppliedAddrV = 0xFFFFFFFFu;
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   for (uint32_t level = 0; level < tex.GetLevelCount(); ++level) {
     if (!fresh && !tex.LevelDirty(level)) continue;
     GLsizei w = static_cast<GLsizei>(tex.Width(level)), h = static_cast<GLsizei>(tex.Height(level));
-    if (fresh)
+    if (respecify)
       glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), f.internal, w, h, 0, f.format, f.type,
                    tex.LevelData(level));
     else
@@ -651,6 +735,39 @@ void GlDevice::UploadTexture(Texture& tex) {
     tex.ClearLevelDirty(level);
   }
   tex.Dirty = false;
+  // GL keeps the texels: a managed texture in a format GL stores exactly needs no copy of
+  // its own (it comes back through glGetTexImage if it is locked again).
+  const D3DFORMAT fmt = tex.Format();
+  if (tex.Pool() == D3DPOOL_MANAGED && !(tex.Usage() & D3DUSAGE_DYNAMIC) &&
+      (fmt == D3DFMT_A8R8G8B8 || fmt == D3DFMT_X8R8G8B8))
+    tex.DropMemoryCopy();
+}
+
+bool GlDevice::DoReadTexture(const Texture& tex, uint32_t level, uint8_t* out) {
+  if (!tex.BackendName || !ctx_) return false;
+  MakeCurrent();
+  // The binding of the active unit is the device's: it is put back for the next draw.
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  glBindTexture(GL_TEXTURE_2D, tex.BackendName);
+  TexFormat f = GlFormatOf(tex.Format());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), f.format, f.type, out);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  return true;
+}
+
+void GlDevice::DoPreLoad(Resource& r) {
+  if (!r.IsTexture() || !ctx_) return;
+  auto& tex = static_cast<Texture&>(r);
+  if (!tex.Dirty && tex.BackendName) return;
+  MakeCurrent();
+  // The binding of the active unit is the device's: it is put back for the next draw.
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  UploadTexture(tex);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 }
 
 void GlDevice::BindTexture(uint32_t unit, Texture& tex) {

@@ -212,7 +212,20 @@ Result D3DXCreateTextureFromFileInMemoryEx(Device* device, const void* data, siz
   DecodedPicture pic;
   Result r = DecodePicture(data, size, pic);
   if (Failed(r)) return r;
+  return D3DXCreateTextureFromPicture(device, std::move(pic), mipLevels, usage, format, pool, colorKey, info, out);
+}
+
+Result D3DXCreateTextureFromPicture(Device* device, DecodedPicture&& pic, uint32_t mipLevels, uint32_t usage,
+                                    D3DFORMAT format, D3DPOOL pool, D3DCOLOR colorKey, D3DXIMAGE_INFO* info,
+                                    TexturePtr* out) {
+  if (!out) return D3DERR_INVALIDCALL;
+  out->reset();
+  if (!device || pic.Pixels.size() != static_cast<size_t>(pic.Info.Width) * pic.Info.Height || pic.Pixels.empty())
+    return D3DERR_INVALIDCALL;
+  if (format != D3DFMT_UNKNOWN && format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8)
+    return D3DERR_INVALIDCALL;
   const uint32_t w = pic.Info.Width, h = pic.Info.Height;
+  Result r = S_OK;
   if (colorKey != 0)
     for (uint32_t& p : pic.Pixels)
       if (p == colorKey) p = 0;
@@ -234,6 +247,9 @@ Result D3DXCreateTextureFromFileInMemoryEx(Device* device, const void* data, siz
     r = WriteLevel(*tex, l, level, lw, lh, opaque);
   }
   if (Failed(r)) return r;
+  // A managed texture goes to the device at once: a backend that keeps the texels itself
+  // frees the memory copy now instead of holding every loaded picture until its first draw.
+  if (pool == D3DPOOL_MANAGED) tex->PreLoad();
   if (info) {
     *info = pic.Info;
     info->MipLevels = 1;

@@ -61,4 +61,11 @@ Result D3DXCreateTextureFromFileInMemoryEx(Device* device, const void* data, siz
                                            D3DPOOL pool, uint32_t filter, uint32_t mipFilter, D3DCOLOR colorKey,
                                            D3DXIMAGE_INFO* info, TexturePtr* out);
 
+// The same from a picture decoded beforehand (DecodePicture, on any thread): what
+// D3DXCreateTextureFromFileInMemoryEx does after its decoding. The picture's pixels are
+// taken.
+Result D3DXCreateTextureFromPicture(Device* device, DecodedPicture&& picture, uint32_t mipLevels, uint32_t usage,
+                                    D3DFORMAT format, D3DPOOL pool, D3DCOLOR colorKey, D3DXIMAGE_INFO* info,
+                                    TexturePtr* out);
+
 }  // namespace plat

@@ -53,7 +53,11 @@ void LoadingStep(TMenu& menu, uint8_t step) {
     case 20: menu.InitDefaults(); break;
     case 30: menu.LoadCursor(); break;
     case 35: MainGame->InitDefaults(); break;
-    case 40: menu.LoadSettings(); break;
+    case 40:
+      menu.LoadSettings();
+      // The settings name the machine: its pictures decode on a worker until step 60.
+      MainGame->PrefetchMachinePictures();
+      break;
     case 50: menu.LoadSounds(); break;
     case 60: MainGame->EnterSelectedMachine(); break;
     case 70: MainGame->MachineStateFile(true); break;
