@@ -123,6 +123,8 @@ void TMenu::StartupFrame() {
                                      kOpaque);
   }
   LoadingStep(*this, StartupStep);
+  // The machine's textures made ahead go to the device one per frame until step 60.
+  if (StartupStep > 40 && StartupStep < 60) MainGame->HandOverPrefetchedTexture();
   if (StartupStep > 100) HandOverToMenu();
   EndSprites();
 }
