@@ -407,6 +407,14 @@ std::ostream& operator<<(std::ostream& o, const LoadResult& r) {
 // the worker is stopped before the load.
 TEST_F(Assets, PicturesDecodedAheadLoadAsTheLoadAloneDoes) {
   tree.Garbage("TEXTURES\\MONEY2\\GLAS.ZQP");
+  // The machine files, as far as the worker reads them: the level counts of lines 67 and
+  // 68, those Load sets (3 and 2) but for MONEY2, whose textures are then made anew.
+  for (const char* m : {"FULL", "BARE", "MONEY", "MONEY2"}) {
+    std::string text;
+    for (int line = 1; line <= 68; ++line)
+      text += (line == 67 ? (std::string(m) == "MONEY2" ? "1" : "3") : line == 68 ? "2" : "0") + std::string("\r\n");
+    tree.Bytes(std::string("Machines\\") + m + ".txt", dg::Bytes(text.begin(), text.end()));
+  }
   struct Case {
     const char* machine;
     const char* removedAfterPrefetch;  // a Windows path, or none
@@ -415,7 +423,7 @@ TEST_F(Assets, PicturesDecodedAheadLoadAsTheLoadAloneDoes) {
   const Case cases[] = {{"FULL", nullptr, false},
                         {"BARE", nullptr, false},
                         {"MONEY", nullptr, false},
-                        {"MONEY2", nullptr, false},  // its glass is broken
+                        {"MONEY2", nullptr, false},  // its glass is broken, its counts others
                         {"FULL", "TEXTURES\\FULL\\GLAS.ZQG", false},
                         {"FULL", "TEXTURES\\FULL\\SCHEIBEN.ZQG", false},
                         {"FULL", nullptr, true}};

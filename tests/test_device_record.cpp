@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/d3d.h"
 #include "platform/device_record.h"
@@ -204,6 +206,38 @@ TEST_F(Recording, LocksAndDrawsOutsideTheirBuffersAreRefused) {
   dev->SetVertexShader(0x144 | D3DFVF_NORMAL | D3DFVF_SPECULAR | D3DFVF_TEX2);  // wider than the stride
   dev->SetIndices(ib, 0);
   EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3DERR_INVALIDCALL);
+}
+
+// A texture made without a device (as a worker thread makes one) joins the device as if
+// CreateTexture made it when adopted: its id, its trace line, the device's size limits;
+// one that already has a device is refused.
+TEST_F(Recording, ADetachedTextureIsAdoptedAsIfCreatedThen) {
+  TexturePtr first, detached, tooWide, created;
+  ASSERT_EQ(dev->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &first), S_OK);
+  ASSERT_EQ(MakeDetachedTexture(64, 32, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &detached), S_OK);
+  EXPECT_EQ(detached->Owner(), nullptr);
+  EXPECT_EQ(detached->GetLevelCount(), 7u);
+  const uint32_t wide = StandardCaps().MaxTextureWidth * 2;
+  ASSERT_EQ(MakeDetachedTexture(wide, 4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &tooWide), S_OK);
+  EXPECT_EQ(MakeDetachedTexture(0, 4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &created), D3DERR_INVALIDCALL);
+  EXPECT_EQ(MakeDetachedTexture(4, 4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_SCRATCH, &created), D3DERR_INVALIDCALL);
+  dev->ClearTrace();
+
+  ASSERT_EQ(dev->AdoptTexture(detached), S_OK);
+  EXPECT_EQ(detached->Owner(), dev.get());
+  EXPECT_EQ(detached->Id(), 2u);
+  EXPECT_EQ(dev->AdoptTexture(detached), D3DERR_INVALIDCALL) << "already the device's";
+  EXPECT_EQ(dev->AdoptTexture(first), D3DERR_INVALIDCALL);
+  EXPECT_EQ(dev->AdoptTexture(tooWide), D3DERR_INVALIDCALL);
+  EXPECT_EQ(tooWide->Owner(), nullptr);
+  ASSERT_EQ(dev->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &created), S_OK);
+  EXPECT_EQ(created->Id(), 3u);
+  EXPECT_EQ(dev->Trace(), (std::vector<std::string>{"CreateTexture tex#2 64x32 levels=7 X8R8G8B8 MANAGED",
+                                                    "CreateTexture tex#3 4x4 levels=1 A8R8G8B8 MANAGED"}));
+  // Adopted, it goes with the device like any other.
+  dev.reset();
+  rec = nullptr;
+  EXPECT_EQ(detached->Owner(), nullptr);
 }
 
 TEST_F(Recording, ResourcesOutliveTheirDeviceSafely) {

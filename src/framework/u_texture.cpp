@@ -39,18 +39,17 @@ Result TextureFromStream(const std::vector<uint8_t>& Stream, int32_t Size, D3DCO
   return r;
 }
 
-Result TextureFromPicture(DecodedPicture&& Picture, D3DCOLOR ColorKey, TKXTexture& Tex, int32_t MipLevels) {
+Result AdoptTexture(const TexturePtr& Texture, const D3DXIMAGE_INFO& Info, TKXTexture& Tex) {
   Tex.Texture = nullptr;
   Device* device = Engine ? Engine->Device.get() : nullptr;
   if (!device) return D3DERR_INVALIDCALL;
-  D3DXIMAGE_INFO info;
-  TexturePtr tex;
-  Result r = D3DXCreateTextureFromPicture(device, std::move(Picture), static_cast<uint32_t>(MipLevels), 0,
-                                          D3DFMT_UNKNOWN, D3DPOOL_MANAGED, ColorKey, &info, &tex);
+  Result r = device->AdoptTexture(Texture);
   if (Failed(r)) return r;
-  Tex.Texture = std::move(tex);
-  Tex.Width = static_cast<int32_t>(info.Width);
-  Tex.Height = static_cast<int32_t>(info.Height);
-  Tex.Format = info.Format;
+  // To the device at once, as a managed texture made on it goes (see dx_texture).
+  if (Texture->Pool() == D3DPOOL_MANAGED) Texture->PreLoad();
+  Tex.Texture = Texture;
+  Tex.Width = static_cast<int32_t>(Info.Width);
+  Tex.Height = static_cast<int32_t>(Info.Height);
+  Tex.Format = Info.Format;
   return r;
 }

@@ -8,7 +8,7 @@
 #include "platform/d3d.h"
 
 namespace plat {
-struct DecodedPicture;
+struct D3DXIMAGE_INFO;
 }
 
 struct TKXTexture {
@@ -33,7 +33,7 @@ plat::Result LoadTexture(const std::string& FileName, D3DCOLOR ColorKey, int32_t
 plat::Result TextureFromStream(const std::vector<uint8_t>& Stream, int32_t Size, D3DCOLOR ColorKey, TKXTexture& Tex,
                                int32_t MipLevels);
 
-// The same from a picture decoded beforehand (plat::DecodePicture, which needs no device
-// and may run on another thread); the picture's pixels are taken.
-plat::Result TextureFromPicture(plat::DecodedPicture&& Picture, D3DCOLOR ColorKey, TKXTexture& Tex,
-                                int32_t MipLevels);
+// Tex takes a texture made off the device (plat::D3DXCreateDetachedTextureFromPicture,
+// Info from it) as TextureFromStream would have made it: the old texture is released
+// first, and without a device, or over its limits, Tex is left without texture.
+plat::Result AdoptTexture(const plat::TexturePtr& Texture, const plat::D3DXIMAGE_INFO& Info, TKXTexture& Tex);

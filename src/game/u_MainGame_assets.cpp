@@ -27,33 +27,59 @@ std::string TextureFolder(const std::string& m) {
   return "TEXTURES\\" + m + (TextureQuality == 1 || MaxTextureWidth <= 512 ? ".LOW" : "");
 }
 
-// Pictures decoded on a worker thread ahead of their use. The worker only reads,
-// deciphers and decodes files (a picture decoded from the same file with the same seed
-// is what LoadTexture would make of it), so it shares nothing with the game: its results
-// are read only after it was joined. One worker, so the picture decoder never runs on two
-// threads at once; the main thread decodes nothing while it runs (the loading steps
-// between the settings and the machine load no picture), and it is joined before the
-// main thread loads pictures again.
-class PicturePrefetch {
+// The machine's textures made on a worker thread ahead of their use. The worker reads,
+// deciphers and decodes the files and makes textures of no device from them, which is
+// what LoadTexture does but for handing them to the device: it shares nothing with the
+// game, and its results are read only after it was joined. One worker, so the picture
+// decoder never runs on two threads at once; the main thread decodes nothing while it
+// runs (the loading steps between the settings and the machine load no picture), and it
+// is joined before the main thread loads pictures again.
+class TexturePrefetch {
  public:
-  ~PicturePrefetch() { Stop(); }
+  // The levels a picture is made with: one, or the machine file's count for its pictures
+  // or for its reel band.
+  enum class Levels { One, Machine, Discs };
+  struct Group {
+    Levels levels;
+    std::vector<std::string> paths;  // alternatives: the first that exists is made
+  };
+  struct Made {
+    int32_t mips = 0;
+    plat::TexturePtr texture;
+    plat::D3DXIMAGE_INFO info;
+  };
 
-  // Each group lists alternatives: the first one that exists is decoded.
-  void Start(std::vector<std::vector<std::string>> groups, int32_t seed) {
+  ~TexturePrefetch() { Stop(); }
+
+  // machineFile names the machine file, whose lines 67 and 68 hold the level counts
+  // LoadTextures will ask for once the definition is read; a texture made with other
+  // counts than it asks for is not taken.
+  void Start(std::string machineFile, std::vector<Group> groups, int32_t seed) {
     Stop();
     done_.clear();
     cancel_ = false;
-    worker_ = std::thread([this, groups = std::move(groups), seed] {
-      for (const std::vector<std::string>& group : groups) {
-        for (const std::string& path : group) {
+    worker_ = std::thread([this, machineFile = std::move(machineFile), groups = std::move(groups), seed] {
+      plat::StringList lines;
+      uint8_t machineMips = 0, discMips = 0;
+      if (!LoadDataList(machineFile, seed, lines) || lines.Count() < 68 ||
+          !plat::TryStrToIntT<uint8_t>(lines[66], machineMips) || !plat::TryStrToIntT<uint8_t>(lines[67], discMips))
+        return;  // the definition will not read: the load reports it
+      for (const Group& group : groups) {
+        const int32_t mips = group.levels == Levels::One ? 1 : group.levels == Levels::Machine ? machineMips : discMips;
+        for (const std::string& path : group.paths) {
           if (cancel_) return;
           if (!plat::FileExists(path)) continue;
           try {
             const std::vector<uint8_t> bytes = LoadDecipheredFile(path, seed);
             plat::DecodedPicture picture;
+            Made made;
+            made.mips = mips;
             // A file that does not decode is left to the normal load, which reports it.
-            if (plat::Succeeded(plat::DecodePicture(bytes.data(), bytes.size(), picture)))
-              done_.emplace(path, std::move(picture));
+            if (plat::Succeeded(plat::DecodePicture(bytes.data(), bytes.size(), picture)) &&
+                plat::Succeeded(plat::D3DXCreateDetachedTextureFromPicture(
+                    std::move(picture), static_cast<uint32_t>(mips), 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, 0,
+                    &made.info, &made.texture)))
+              done_.emplace(path, std::move(made));
           } catch (...) {
           }
           break;
@@ -73,11 +99,12 @@ class PicturePrefetch {
     Finish();
   }
 
-  // The decoded picture of path, taken out; false when there is none (or the worker still runs).
-  bool Take(const std::string& path, plat::DecodedPicture& out) {
+  // The texture made of path with that many levels asked for, taken out; false when there
+  // is none (or the worker still runs).
+  bool Take(const std::string& path, int32_t mips, Made& out) {
     if (worker_.joinable()) return false;
     auto it = done_.find(path);
-    if (it == done_.end()) return false;
+    if (it == done_.end() || it->second.mips != mips) return false;
     out = std::move(it->second);
     done_.erase(it);
     return true;
@@ -88,20 +115,20 @@ class PicturePrefetch {
  private:
   std::thread worker_;
   std::atomic<bool> cancel_{false};
-  std::map<std::string, plat::DecodedPicture> done_;  // written by the worker only
+  std::map<std::string, Made> done_;  // written by the worker only
 };
 
-PicturePrefetch& Prefetch() {
-  static PicturePrefetch p;
+TexturePrefetch& Prefetch() {
+  static TexturePrefetch p;
   return p;
 }
 
 // Loads a picture into a slot; a missing file throws plat::FileOpenError.
 void Texture(const std::string& path, int32_t mips, TKXTexture& slot) {
-  plat::DecodedPicture picture;
-  // A file removed since it was decoded is missing, as it would be without the prefetch.
-  if (Prefetch().Take(path, picture) && Exists(path)) {
-    TextureFromPicture(std::move(picture), 0, slot, mips);
+  TexturePrefetch::Made made;
+  // A file removed since it was read is missing, as it would be without the prefetch.
+  if (Prefetch().Take(path, mips, made) && Exists(path)) {
+    AdoptTexture(made.texture, made.info, slot);
     return;
   }
   LoadTexture(path, 0, mips, slot, 1, BaseSeed, false, true);
@@ -265,18 +292,20 @@ void TMainGame::PrefetchMachinePictures() {
   std::string m;
   if (!SelectedMachine(m)) return;
   const std::string T = TextureFolder(m);
-  // What LoadTextures may read, for either cabinet family, in its order; the shared
-  // pictures that only the reel machines fall back to come last.
-  Prefetch().Start({{T + "\\SPHERE.ZQG", "TEXTURES\\SPHERE.ZQG"},
-                    {T + "\\SCHEIBEN.ZQG"},
-                    {T + "\\GLAS.ZQG", T + "\\GLAS.ZQP"},
-                    {T + "\\LICHTER.ZQG", T + "\\LICHTER.ZQP"},
-                    {T + "\\RLICHTER.ZQG", T + "\\RLICHTER.ZQP", "TEXTURES\\RLICHTER.ZQG"},
-                    {T + "\\RLichtRn.ZQG", T + "\\RLichtRn.ZQP"},
-                    {T + "\\BACK.ZQG", T + "\\BACK.ZQP", "TEXTURES\\BACK.ZQG"},
-                    {T + "\\Extra0.ZQG", T + "\\Extra0.ZQP"},
-                    {T + "\\SPHERE2.ZQG", "TEXTURES\\SPHERE2.ZQG"},
-                    {T + "\\ROOM.ZQG", "TEXTURES\\ROOM.ZQG"}},
+  using L = TexturePrefetch::Levels;
+  // What LoadTextures may read, for either cabinet family, in its order, with the levels
+  // it asks for; the shared pictures that only the reel machines fall back to come last.
+  Prefetch().Start("Machines\\" + (*MachineList)[MachineIndex],
+                   {{L::One, {T + "\\SPHERE.ZQG", "TEXTURES\\SPHERE.ZQG"}},
+                    {L::Discs, {T + "\\SCHEIBEN.ZQG"}},
+                    {L::Machine, {T + "\\GLAS.ZQG", T + "\\GLAS.ZQP"}},
+                    {L::Machine, {T + "\\LICHTER.ZQG", T + "\\LICHTER.ZQP"}},
+                    {L::Machine, {T + "\\RLICHTER.ZQG", T + "\\RLICHTER.ZQP", "TEXTURES\\RLICHTER.ZQG"}},
+                    {L::Machine, {T + "\\RLichtRn.ZQG", T + "\\RLichtRn.ZQP"}},
+                    {L::Machine, {T + "\\BACK.ZQG", T + "\\BACK.ZQP", "TEXTURES\\BACK.ZQG"}},
+                    {L::Machine, {T + "\\Extra0.ZQG", T + "\\Extra0.ZQP"}},
+                    {L::One, {T + "\\SPHERE2.ZQG", "TEXTURES\\SPHERE2.ZQG"}},
+                    {L::Machine, {T + "\\ROOM.ZQG", "TEXTURES\\ROOM.ZQG"}}},
                    BaseSeed);
 }
 

@@ -698,21 +698,44 @@ Result Device::CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT form
   return S_OK;
 }
 
-Result Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format,
-                             D3DPOOL pool, TexturePtr* out) {
+Result MakeDetachedTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format,
+                           D3DPOOL pool, TexturePtr* out) {
   if (!out) return D3DERR_INVALIDCALL;
   out->reset();
-  if (width == 0 || height == 0 || width > caps_.MaxTextureWidth || height > caps_.MaxTextureHeight)
-    return D3DERR_INVALIDCALL;
+  if (width == 0 || height == 0) return D3DERR_INVALIDCALL;
   if (!IsTextureFormat(format) || pool == D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
   uint32_t full = 1;
   for (uint32_t w = width, h = height; w > 1 || h > 1; w = std::max(1u, w / 2), h = std::max(1u, h / 2)) ++full;
   if (levels == 0 || levels > full) levels = full;
-  *out = std::make_shared<Texture>(this, nextTex_++, width, height, levels, usage, format, pool);
+  *out = std::make_shared<Texture>(nullptr, 0, width, height, levels, usage, format, pool);
+  return S_OK;
+}
+
+Result Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format,
+                             D3DPOOL pool, TexturePtr* out) {
+  if (!out) return D3DERR_INVALIDCALL;
+  out->reset();
+  if (width > caps_.MaxTextureWidth || height > caps_.MaxTextureHeight) return D3DERR_INVALIDCALL;
+  TexturePtr tex;
+  Result r = MakeDetachedTexture(width, height, levels, usage, format, pool, &tex);
+  if (Failed(r)) return r;
+  r = AdoptTexture(tex);
+  if (Failed(r)) return r;
+  *out = std::move(tex);
+  return S_OK;
+}
+
+Result Device::AdoptTexture(const TexturePtr& texture) {
+  if (!texture || texture->owner_) return D3DERR_INVALIDCALL;
+  if (texture->Width() > caps_.MaxTextureWidth || texture->Height() > caps_.MaxTextureHeight)
+    return D3DERR_INVALIDCALL;
+  texture->owner_ = this;
+  texture->id_ = nextTex_++;
+  Register(texture.get());
   if (tracing_)
-    AddTraceLine("CreateTexture tex#" + std::to_string((*out)->Id()) + " " + std::to_string(width) + "x" +
-                 std::to_string(height) + " levels=" + std::to_string(levels) + " " + trace::FormatName(format) + " " +
-                 trace::PoolName(pool));
+    AddTraceLine("CreateTexture tex#" + std::to_string(texture->Id()) + " " + std::to_string(texture->Width()) + "x" +
+                 std::to_string(texture->Height()) + " levels=" + std::to_string(texture->GetLevelCount()) + " " +
+                 trace::FormatName(texture->Format()) + " " + trace::PoolName(texture->Pool()));
   return S_OK;
 }
 

@@ -168,6 +168,12 @@ class Texture : public Resource {
 };
 
 // ---------------------------------------------------------------- the device
+// A texture as Device::CreateTexture makes it (the same checks but the device's size
+// limits), of no device until one adopts it. It touches nothing shared, so any thread
+// may make and fill one.
+Result MakeDetachedTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format,
+                           D3DPOOL pool, TexturePtr* out);
+
 class Device {
  public:
   virtual ~Device();
@@ -211,6 +217,10 @@ class Device {
   // levels 0 makes the whole chain down to 1 x 1.
   Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format,
                        D3DPOOL pool, TexturePtr* out);
+  // Takes a texture of no device (MakeDetachedTexture) as if CreateTexture made it now:
+  // the device's size limits, the next id and the trace line. D3DERR_INVALIDCALL for a
+  // texture that has a device or is over the limits.
+  Result AdoptTexture(const TexturePtr& texture);
 
   // Drawing.
   Result SetStreamSource(uint32_t stream, const VertexBufferPtr& buffer, uint32_t stride);

@@ -199,6 +199,41 @@ Result DecodePicture(const void* data, size_t size, DecodedPicture& out) {
   return S_OK;
 }
 
+namespace {
+
+// The colour key applied and the format chosen as the file's picture asks.
+D3DFORMAT PrepareFormat(DecodedPicture& pic, D3DFORMAT format, D3DCOLOR colorKey) {
+  if (colorKey != 0)
+    for (uint32_t& p : pic.Pixels)
+      if (p == colorKey) p = 0;
+  if (format != D3DFMT_UNKNOWN) return format;
+  return (pic.HasAlpha || colorKey != 0) ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+}
+
+// The picture into the texture's levels, the further ones box filtered from the first.
+Result FillLevels(Texture& tex, DecodedPicture&& pic, D3DXIMAGE_INFO* info) {
+  const uint32_t w = pic.Info.Width, h = pic.Info.Height;
+  const bool opaque = tex.Format() == D3DFMT_X8R8G8B8;
+  Result r = WriteLevel(tex, 0, pic.Pixels, w, h, opaque);
+  // Each further level is made from the one above as the texture holds it: the decoded
+  // pixels go as soon as the first level has them. (Forcing the alpha of an opaque format
+  // first changes no colour channel of the means.)
+  std::vector<uint32_t>().swap(pic.Pixels);
+  for (uint32_t l = 1; Succeeded(r) && l < tex.GetLevelCount(); ++l) {
+    const uint32_t nw = tex.Width(l), nh = tex.Height(l);
+    std::vector<uint32_t> level = HalveLevel(tex.LevelData(l - 1), tex.Width(l - 1), tex.Height(l - 1), nw, nh);
+    r = WriteLevel(tex, l, level, nw, nh, opaque);
+  }
+  if (Failed(r)) return r;
+  if (info) {
+    *info = pic.Info;
+    info->MipLevels = 1;
+  }
+  return S_OK;
+}
+
+}  // namespace
+
 Result D3DXCreateTextureFromFileInMemoryEx(Device* device, const void* data, size_t size, uint32_t width,
                                            uint32_t height, uint32_t mipLevels, uint32_t usage, D3DFORMAT format,
                                            D3DPOOL pool, uint32_t filter, uint32_t mipFilter, D3DCOLOR colorKey,
@@ -215,48 +250,36 @@ Result D3DXCreateTextureFromFileInMemoryEx(Device* device, const void* data, siz
   DecodedPicture pic;
   Result r = DecodePicture(data, size, pic);
   if (Failed(r)) return r;
-  return D3DXCreateTextureFromPicture(device, std::move(pic), mipLevels, usage, format, pool, colorKey, info, out);
-}
-
-Result D3DXCreateTextureFromPicture(Device* device, DecodedPicture&& pic, uint32_t mipLevels, uint32_t usage,
-                                    D3DFORMAT format, D3DPOOL pool, D3DCOLOR colorKey, D3DXIMAGE_INFO* info,
-                                    TexturePtr* out) {
-  if (!out) return D3DERR_INVALIDCALL;
-  out->reset();
-  if (!device || pic.Pixels.size() != static_cast<size_t>(pic.Info.Width) * pic.Info.Height || pic.Pixels.empty())
-    return D3DERR_INVALIDCALL;
-  if (format != D3DFMT_UNKNOWN && format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8)
-    return D3DERR_INVALIDCALL;
-  const uint32_t w = pic.Info.Width, h = pic.Info.Height;
-  Result r = S_OK;
-  if (colorKey != 0)
-    for (uint32_t& p : pic.Pixels)
-      if (p == colorKey) p = 0;
-  D3DFORMAT texFormat = format;
-  if (texFormat == D3DFMT_UNKNOWN) texFormat = (pic.HasAlpha || colorKey != 0) ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
-
+  const D3DFORMAT texFormat = PrepareFormat(pic, format, colorKey);
   TexturePtr tex;
-  r = device->CreateTexture(w, h, (mipLevels == D3DX_DEFAULT) ? 0 : mipLevels, usage, texFormat, pool, &tex);
+  r = device->CreateTexture(pic.Info.Width, pic.Info.Height, (mipLevels == D3DX_DEFAULT) ? 0 : mipLevels, usage,
+                            texFormat, pool, &tex);
   if (Failed(r) || !tex) return Failed(r) ? r : D3DERR_INVALIDCALL;
-  const bool opaque = texFormat == D3DFMT_X8R8G8B8;
-  r = WriteLevel(*tex, 0, pic.Pixels, w, h, opaque);
-  // Each further level is made from the one above as the texture holds it: the decoded
-  // pixels go as soon as the first level has them. (Forcing the alpha of an opaque format
-  // first changes no colour channel of the means.)
-  std::vector<uint32_t>().swap(pic.Pixels);
-  for (uint32_t l = 1; Succeeded(r) && l < tex->GetLevelCount(); ++l) {
-    const uint32_t nw = tex->Width(l), nh = tex->Height(l);
-    std::vector<uint32_t> level = HalveLevel(tex->LevelData(l - 1), tex->Width(l - 1), tex->Height(l - 1), nw, nh);
-    r = WriteLevel(*tex, l, level, nw, nh, opaque);
-  }
+  r = FillLevels(*tex, std::move(pic), info);
   if (Failed(r)) return r;
   // A managed texture goes to the device at once: a backend that keeps the texels itself
   // frees the memory copy now instead of holding every loaded picture until its first draw.
   if (pool == D3DPOOL_MANAGED) tex->PreLoad();
-  if (info) {
-    *info = pic.Info;
-    info->MipLevels = 1;
-  }
+  *out = std::move(tex);
+  return S_OK;
+}
+
+Result D3DXCreateDetachedTextureFromPicture(DecodedPicture&& pic, uint32_t mipLevels, uint32_t usage,
+                                            D3DFORMAT format, D3DPOOL pool, D3DCOLOR colorKey,
+                                            D3DXIMAGE_INFO* info, TexturePtr* out) {
+  if (!out) return D3DERR_INVALIDCALL;
+  out->reset();
+  if (pic.Pixels.empty() || pic.Pixels.size() != static_cast<size_t>(pic.Info.Width) * pic.Info.Height)
+    return D3DERR_INVALIDCALL;
+  if (format != D3DFMT_UNKNOWN && format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8)
+    return D3DERR_INVALIDCALL;
+  const D3DFORMAT texFormat = PrepareFormat(pic, format, colorKey);
+  TexturePtr tex;
+  Result r = MakeDetachedTexture(pic.Info.Width, pic.Info.Height, (mipLevels == D3DX_DEFAULT) ? 0 : mipLevels,
+                                 usage, texFormat, pool, &tex);
+  if (Failed(r)) return r;
+  r = FillLevels(*tex, std::move(pic), info);
+  if (Failed(r)) return r;
   *out = std::move(tex);
   return S_OK;
 }

@@ -61,11 +61,12 @@ Result D3DXCreateTextureFromFileInMemoryEx(Device* device, const void* data, siz
                                            D3DPOOL pool, uint32_t filter, uint32_t mipFilter, D3DCOLOR colorKey,
                                            D3DXIMAGE_INFO* info, TexturePtr* out);
 
-// The same from a picture decoded beforehand (DecodePicture, on any thread): what
-// D3DXCreateTextureFromFileInMemoryEx does after its decoding. The picture's pixels are
-// taken.
-Result D3DXCreateTextureFromPicture(Device* device, DecodedPicture&& picture, uint32_t mipLevels, uint32_t usage,
-                                    D3DFORMAT format, D3DPOOL pool, D3DCOLOR colorKey, D3DXIMAGE_INFO* info,
-                                    TexturePtr* out);
+// The same from a picture decoded beforehand, into a texture of no device
+// (MakeDetachedTexture) for Device::AdoptTexture: neither touches anything shared, so
+// decoding and this may run on another thread. The picture's pixels are taken; a managed
+// texture goes to the backend when adopted (see u_texture AdoptTexture).
+Result D3DXCreateDetachedTextureFromPicture(DecodedPicture&& picture, uint32_t mipLevels, uint32_t usage,
+                                            D3DFORMAT format, D3DPOOL pool, D3DCOLOR colorKey,
+                                            D3DXIMAGE_INFO* info, TexturePtr* out);
 
 }  // namespace plat
