@@ -100,15 +100,18 @@ bool SaneSize(uint64_t w, uint64_t h) {
 }
 
 // One level down: each pixel the mean of its 2 x 2 block (edges repeat on odd sizes).
-std::vector<uint32_t> HalveLevel(const std::vector<uint32_t>& src, uint32_t w, uint32_t h, uint32_t nw,
-                                 uint32_t nh) {
+// src is the level above as the texture holds it (B, G, R, A bytes, pitch w x 4).
+std::vector<uint32_t> HalveLevel(const uint8_t* src, uint32_t w, uint32_t h, uint32_t nw, uint32_t nh) {
+  auto at = [&](uint32_t x, uint32_t y) {
+    const uint8_t* b = src + (static_cast<size_t>(y) * w + x) * 4;
+    return uint32_t{b[0]} | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
+  };
   std::vector<uint32_t> out(static_cast<size_t>(nw) * nh);
   for (uint32_t y = 0; y < nh; ++y)
     for (uint32_t x = 0; x < nw; ++x) {
       uint32_t x0 = std::min(w - 1, 2 * x), x1 = std::min(w - 1, 2 * x + 1);
       uint32_t y0 = std::min(h - 1, 2 * y), y1 = std::min(h - 1, 2 * y + 1);
-      uint32_t p[4] = {src[static_cast<size_t>(y0) * w + x0], src[static_cast<size_t>(y0) * w + x1],
-                       src[static_cast<size_t>(y1) * w + x0], src[static_cast<size_t>(y1) * w + x1]};
+      uint32_t p[4] = {at(x0, y0), at(x1, y0), at(x0, y1), at(x1, y1)};
       uint32_t v = 0;
       for (int shift = 0; shift < 32; shift += 8) {
         uint32_t s = 2;  // rounds to nearest
@@ -212,14 +215,14 @@ Result FillLevels(Texture& tex, DecodedPicture&& pic, D3DXIMAGE_INFO* info) {
   const uint32_t w = pic.Info.Width, h = pic.Info.Height;
   const bool opaque = tex.Format() == D3DFMT_X8R8G8B8;
   Result r = WriteLevel(tex, 0, pic.Pixels, w, h, opaque);
-  std::vector<uint32_t> level = std::move(pic.Pixels);
-  uint32_t lw = w, lh = h;
+  // Each further level is made from the one above as the texture holds it: the decoded
+  // pixels go as soon as the first level has them. (Forcing the alpha of an opaque format
+  // first changes no colour channel of the means.)
+  std::vector<uint32_t>().swap(pic.Pixels);
   for (uint32_t l = 1; Succeeded(r) && l < tex.GetLevelCount(); ++l) {
-    uint32_t nw = tex.Width(l), nh = tex.Height(l);
-    level = HalveLevel(level, lw, lh, nw, nh);
-    lw = nw;
-    lh = nh;
-    r = WriteLevel(tex, l, level, lw, lh, opaque);
+    const uint32_t nw = tex.Width(l), nh = tex.Height(l);
+    std::vector<uint32_t> level = HalveLevel(tex.LevelData(l - 1), tex.Width(l - 1), tex.Height(l - 1), nw, nh);
+    r = WriteLevel(tex, l, level, nw, nh, opaque);
   }
   if (Failed(r)) return r;
   if (info) {
