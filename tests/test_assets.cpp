@@ -403,8 +403,8 @@ std::ostream& operator<<(std::ostream& o, const LoadResult& r) {
 
 // The pictures of the selected machine decoded ahead on the worker (as the start-up does
 // from the settings on) load into the same slots, levels, pixels and flags as the load on
-// its own, also when a file is removed after the worker read it, a picture is broken or
-// the worker is stopped before the load.
+// its own, also when a file is removed after the worker read it, a picture is broken,
+// the worker is stopped before the load or some textures went to the device before it.
 TEST_F(Assets, PicturesDecodedAheadLoadAsTheLoadAloneDoes) {
   tree.Garbage("TEXTURES\\MONEY2\\GLAS.ZQP");
   // The machine files, as far as the worker reads them: the level counts of lines 67 and
@@ -419,14 +419,16 @@ TEST_F(Assets, PicturesDecodedAheadLoadAsTheLoadAloneDoes) {
     const char* machine;
     const char* removedAfterPrefetch;  // a Windows path, or none
     bool stopBeforeLoad;
+    int handedOver;  // textures given to the device before the load, as loading frames do
   };
-  const Case cases[] = {{"FULL", nullptr, false},
-                        {"BARE", nullptr, false},
-                        {"MONEY", nullptr, false},
-                        {"MONEY2", nullptr, false},  // its glass is broken, its counts others
-                        {"FULL", "TEXTURES\\FULL\\GLAS.ZQG", false},
-                        {"FULL", "TEXTURES\\FULL\\SCHEIBEN.ZQG", false},
-                        {"FULL", nullptr, true}};
+  const Case cases[] = {{"FULL", nullptr, false, 0},
+                        {"FULL", nullptr, false, 3},
+                        {"BARE", nullptr, false, 0},
+                        {"MONEY", nullptr, false, 20},
+                        {"MONEY2", nullptr, false, 20},  // its glass is broken, its counts others
+                        {"FULL", "TEXTURES\\FULL\\GLAS.ZQG", false, 0},
+                        {"FULL", "TEXTURES\\FULL\\SCHEIBEN.ZQG", false, 20},
+                        {"FULL", nullptr, true, 0}};
   auto slots = [] {
     LoadResult r;
     auto add = [&r](const char* slot, const TKXTexture& t) {
@@ -451,7 +453,7 @@ TEST_F(Assets, PicturesDecodedAheadLoadAsTheLoadAloneDoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.machine) + (c.removedAfterPrefetch ? std::string(" without ") + c.removedAfterPrefetch : "") +
-                 (c.stopBeforeLoad ? " stopped" : ""));
+                 (c.stopBeforeLoad ? " stopped" : "") + " handed over " + std::to_string(c.handedOver));
     std::string removed, saved;
     if (c.removedAfterPrefetch) {
       removed = c.removedAfterPrefetch;
@@ -469,6 +471,7 @@ TEST_F(Assets, PicturesDecodedAheadLoadAsTheLoadAloneDoes) {
         // The worker is done with these small pictures well before: the removal comes
         // after it read the file.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (int i = 0; i < c.handedOver; ++i) game.HandOverPrefetchedTexture();
         if (c.stopBeforeLoad) game.StopMachinePrefetch();
       }
       if (!removed.empty()) std::filesystem::remove(tree.dir.Path() / removed);

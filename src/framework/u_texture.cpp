@@ -43,13 +43,15 @@ Result AdoptTexture(const TexturePtr& Texture, const D3DXIMAGE_INFO& Info, TKXTe
   Tex.Texture = nullptr;
   Device* device = Engine ? Engine->Device.get() : nullptr;
   if (!device) return D3DERR_INVALIDCALL;
-  Result r = device->AdoptTexture(Texture);
-  if (Failed(r)) return r;
-  // To the device at once, as a managed texture made on it goes (see dx_texture).
-  if (Texture->Pool() == D3DPOOL_MANAGED) Texture->PreLoad();
+  if (!Texture || Texture->Owner() != device) {
+    Result r = device->AdoptTexture(Texture);
+    if (Failed(r)) return r;
+    // To the device at once, as a managed texture made on it goes (see dx_texture).
+    if (Texture->Pool() == D3DPOOL_MANAGED) Texture->PreLoad();
+  }
   Tex.Texture = Texture;
   Tex.Width = static_cast<int32_t>(Info.Width);
   Tex.Height = static_cast<int32_t>(Info.Height);
   Tex.Format = Info.Format;
-  return r;
+  return S_OK;
 }

@@ -35,5 +35,6 @@ plat::Result TextureFromStream(const std::vector<uint8_t>& Stream, int32_t Size,
 
 // Tex takes a texture made off the device (plat::D3DXCreateDetachedTextureFromPicture,
 // Info from it) as TextureFromStream would have made it: the old texture is released
-// first, and without a device, or over its limits, Tex is left without texture.
+// first, the engine's device adopts it unless it did already, and without a device, or
+// over its limits, Tex is left without texture.
 plat::Result AdoptTexture(const plat::TexturePtr& Texture, const plat::D3DXIMAGE_INFO& Info, TKXTexture& Tex);

@@ -30,6 +30,9 @@ class TMainGame {
   // EnterSelectedMachine) to take: it waits for the worker, then drops what it did not
   // use. Stop ends the worker after its current file and drops what it made.
   void PrefetchMachinePictures();
+  // One texture the worker finished goes to the device (an upload), once per loading
+  // frame, so the uploads do not all fall in the frame that enters the machine.
+  void HandOverPrefetchedTexture();
   void StopMachinePrefetch();
 
   // Machine drawing (u_MainGame_drawing.cpp): the whole machine in its fixed order, the

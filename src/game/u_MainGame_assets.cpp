@@ -3,11 +3,13 @@
 // sounds. A file the family needs that is missing ends the load with a message naming it.
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "framework/kx_engine.h"
 #include "framework/u_Encrypt.h"
 #include "framework/u_kxmodel.h"
 #include "framework/u_music.h"
@@ -30,10 +32,12 @@ std::string TextureFolder(const std::string& m) {
 // The machine's textures made on a worker thread ahead of their use. The worker reads,
 // deciphers and decodes the files and makes textures of no device from them, which is
 // what LoadTexture does but for handing them to the device: it shares nothing with the
-// game, and its results are read only after it was joined. One worker, so the picture
-// decoder never runs on two threads at once; the main thread decodes nothing while it
-// runs (the loading steps between the settings and the machine load no picture), and it
-// is joined before the main thread loads pictures again.
+// game and passes each texture on under a lock. The main thread hands one finished
+// texture per loading frame to the device (which uploads it), so the uploads spread over
+// the frames, and takes them for the slots after joining the worker. One worker, so the
+// picture decoder never runs on two threads at once; the main thread decodes nothing
+// while it runs (the loading steps between the settings and the machine load no
+// picture), and it is joined before the main thread loads pictures again.
 class TexturePrefetch {
  public:
   // The levels a picture is made with: one, or the machine file's count for its pictures
@@ -56,7 +60,7 @@ class TexturePrefetch {
   // counts than it asks for is not taken.
   void Start(std::string machineFile, std::vector<Group> groups, int32_t seed) {
     Stop();
-    done_.clear();
+    Clear();
     cancel_ = false;
     worker_ = std::thread([this, machineFile = std::move(machineFile), groups = std::move(groups), seed] {
       plat::StringList lines;
@@ -78,8 +82,10 @@ class TexturePrefetch {
             if (plat::Succeeded(plat::DecodePicture(bytes.data(), bytes.size(), picture)) &&
                 plat::Succeeded(plat::D3DXCreateDetachedTextureFromPicture(
                     std::move(picture), static_cast<uint32_t>(mips), 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, 0,
-                    &made.info, &made.texture)))
-              done_.emplace(path, std::move(made));
+                    &made.info, &made.texture))) {
+              std::lock_guard<std::mutex> lock(mutex_);
+              ready_.emplace_back(path, std::move(made));
+            }
           } catch (...) {
           }
           break;
@@ -88,9 +94,27 @@ class TexturePrefetch {
     });
   }
 
-  // Waits for the worker to end.
+  // The oldest texture the worker finished goes to the engine's device now. One that
+  // the device refuses stays without, for the load to meet the same refusal.
+  void HandOverOne() {
+    std::pair<std::string, Made> item;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (ready_.empty()) return;
+      item = std::move(ready_.front());
+      ready_.erase(ready_.begin());
+    }
+    plat::Device* device = Engine ? Engine->Device.get() : nullptr;
+    if (device && plat::Succeeded(device->AdoptTexture(item.second.texture))) item.second.texture->PreLoad();
+    done_.insert(std::move(item));
+  }
+
+  // Waits for the worker to end; what it finished is then ready to be taken.
   void Finish() {
     if (worker_.joinable()) worker_.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& item : ready_) done_.insert(std::move(item));
+    ready_.clear();
   }
 
   // Ends the worker after its current file.
@@ -110,12 +134,18 @@ class TexturePrefetch {
     return true;
   }
 
-  void Clear() { done_.clear(); }
+  void Clear() {
+    done_.clear();
+    std::lock_guard<std::mutex> lock(mutex_);
+    ready_.clear();
+  }
 
  private:
   std::thread worker_;
   std::atomic<bool> cancel_{false};
-  std::map<std::string, Made> done_;  // written by the worker only
+  std::mutex mutex_;
+  std::vector<std::pair<std::string, Made>> ready_;  // from the worker, under mutex_
+  std::map<std::string, Made> done_;                  // the main thread's
 };
 
 TexturePrefetch& Prefetch() {
@@ -308,6 +338,8 @@ void TMainGame::PrefetchMachinePictures() {
                     {L::Machine, {T + "\\ROOM.ZQG", "TEXTURES\\ROOM.ZQG"}}},
                    BaseSeed);
 }
+
+void TMainGame::HandOverPrefetchedTexture() { Prefetch().HandOverOne(); }
 
 void TMainGame::StopMachinePrefetch() {
   Prefetch().Stop();
