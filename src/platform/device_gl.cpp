@@ -69,7 +69,6 @@ class GlDevice : public Device {
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     Result r = MakeTargets(params_);
     if (r != S_OK) return r;
-    WarmPresent();
     g_liveGl = this;
     return S_OK;
   }
@@ -96,7 +95,6 @@ class GlDevice : public Device {
     DestroyTargets();
     Result r = MakeTargets(params);
     if (r != S_OK && MakeTargets(params_) != S_OK) DestroyTargets();  // keep the old back buffer
-    if (r == S_OK) WarmPresent();
     refreshHz_ = RefreshRate();
     pacer_.Reset();
     return r;
@@ -117,6 +115,7 @@ class GlDevice : public Device {
   Result DoClear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3DCOLOR color, float z,
                  uint32_t stencil) override {
     MakeCurrent();
+    WarmPresent();
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
@@ -200,10 +199,12 @@ class GlDevice : public Device {
   }
 
   // The driver builds its program for a kind of blit (scaled or not) the first time it
-  // does one: on llvmpipe a compile of 60 to 80 ms. One blit of the new back buffer into
-  // the window here puts that cost at the creation (or reset) of the device, before the
-  // first frame, instead of in a frame shown; nothing is seen, as every present blits the
-  // whole window again before its swap.
+  // does one: on llvmpipe a compile of 40 to 80 ms. The first clear with the window at a
+  // size not blitted to yet does one blit of the back buffer into the window, so the cost
+  // falls in the drawing of the first frame (with the display mode settled, so only the
+  // kind the presents use is built) instead of in the present that ends it and delays the
+  // next frame; nothing is seen, as every present blits the whole window again before its
+  // swap.
   void WarmPresent() {
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(sdl_, &dw, &dh);
