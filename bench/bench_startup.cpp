@@ -46,7 +46,7 @@ constexpr uint64_t kFirstMenuFrame = 102;
 std::string g_self;  // this program, for the bare first frame
 
 struct Figures {
-  double startupMs = 0, bareMs = 0, longestLoadingMs = 0, loadingMs = 0, peakMb = 0;
+  double startupMs = 0, firstFrameMs = 0, bareMs = 0, longestLoadingMs = 0, loadingMs = 0, peakMb = 0;
 } g_fig;
 
 // A copy of the build's bin folder with English settings, so the game opens on the main menu.
@@ -125,7 +125,7 @@ std::vector<double> RunToFrame(const std::vector<std::string>& command, const fs
 std::vector<std::string> GameCommand() { return {(GameCopy() / fs::path(KK_GAME_EXE).filename()).string()}; }
 
 void BM_StartupToMainMenu(benchmark::State& state) {
-  double total = 0;
+  double total = 0, first = 0;
   for (auto _ : state) {
     const std::vector<double> t = RunToFrame(GameCommand(), GameCopy(), {"KK_FIXED_STEP_MS=20"}, kFirstMenuFrame);
     if (t.empty()) {
@@ -134,9 +134,12 @@ void BM_StartupToMainMenu(benchmark::State& state) {
     }
     state.SetIterationTime(t.back() / 1000.0);
     total += t.back();
+    first += t.front();
   }
   g_fig.startupMs = total / double(state.iterations());
+  g_fig.firstFrameMs = first / double(state.iterations());
   state.counters["ms"] = g_fig.startupMs;
+  state.counters["first_frame_ms"] = g_fig.firstFrameMs;
 }
 BENCHMARK(BM_StartupToMainMenu)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -266,7 +269,9 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   std::printf("\n%-44s %10s\n", "start-up and memory", "figure");
   if (g_fig.startupMs > 0)
-    std::printf("%-44s %10.1f\n%-44s %10.1f\n%-44s %10.2f\n", "start to first menu frame, ms", g_fig.startupMs,
+    std::printf("%-44s %10.1f\n%-44s %10.1f\n%-44s %10.1f\n%-44s %10.1f\n%-44s %10.2f\n",
+                "start to first menu frame, ms", g_fig.startupMs, "  of which start to the splash frame, ms",
+                g_fig.firstFrameMs, "  of which the loading frames, ms", g_fig.startupMs - g_fig.firstFrameMs,
                 "bare SDL2 + GL first frame, ms", g_fig.bareMs, "ratio game / bare",
                 g_fig.bareMs > 0 ? g_fig.startupMs / g_fig.bareMs : 0);
   if (g_fig.loadingMs > 0)

@@ -7,7 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "datagen/canvas.h"
+#include "datagen/png_writer.h"
 #include "platform/dx_math.h"
+#include "platform/dx_texture.h"
 #include "support/device_gl_fixture.h"
 
 using namespace plat;
@@ -590,6 +593,48 @@ TEST_F(GlDeviceTest, UploadedManagedTexturesDropTheirCopyAndBringItBackWhenNeede
   uint32_t texel = 0;
   std::memcpy(&texel, orphan->LevelData(0), 4);
   EXPECT_EQ(texel, 0xFF00FF00u);
+}
+
+// A picture made into a managed texture goes to GL at once and keeps no copy; reading it
+// back gives the picture and the box-filtered levels made from it.
+TEST_F(GlDeviceTest, PictureTexturesLiveInGlFromTheStartAndReadBackWithTheirLevels) {
+  Open(8, 8);
+  auto colour = [](uint32_t x, uint32_t y) { return 0xFF000000u | (x * 60u) << 16 | (y * 50u) << 8 | (x * y * 9u); };
+  dg::Canvas canvas(4, 4);
+  for (uint32_t y = 0; y < 4; ++y)
+    for (uint32_t x = 0; x < 4; ++x) canvas.Set(int(x), int(y), dg::Argb(colour(x, y)));
+  const std::vector<uint8_t> png = dg::EncodePng(canvas, dg::PngKind::Rgb);
+  TexturePtr tex;
+  ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(dev.get(), png.data(), png.size(), 0, 0, 0, 0, D3DFMT_UNKNOWN,
+                                                D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, &tex),
+            S_OK);
+  ASSERT_EQ(tex->GetLevelCount(), 3u);
+  EXPECT_FALSE(tex->InMemory());
+  auto texel = [&](uint32_t level, uint32_t x, uint32_t y) {
+    uint32_t v = 0;
+    std::memcpy(&v, tex->LevelData(level) + (static_cast<size_t>(y) * tex->Width(level) + x) * 4, 4);
+    return v;
+  };
+  auto mean = [](const uint32_t (&p)[4]) {
+    uint32_t v = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      uint32_t s = 2;
+      for (uint32_t q : p) s += (q >> shift) & 0xFF;
+      v |= (s / 4) << shift;
+    }
+    return v;
+  };
+  uint32_t level1[4];
+  for (uint32_t y = 0; y < 4; ++y)
+    for (uint32_t x = 0; x < 4; ++x) EXPECT_EQ(texel(0, x, y), colour(x, y)) << x << "," << y;
+  for (uint32_t y = 0; y < 2; ++y)
+    for (uint32_t x = 0; x < 2; ++x) {
+      const uint32_t block[4] = {colour(2 * x, 2 * y), colour(2 * x + 1, 2 * y), colour(2 * x, 2 * y + 1),
+                                 colour(2 * x + 1, 2 * y + 1)};
+      level1[y * 2 + x] = mean(block);
+      EXPECT_EQ(texel(1, x, y), level1[y * 2 + x]);
+    }
+  EXPECT_EQ(texel(2, 0, 0), mean(level1));
 }
 
 TEST_F(GlDeviceTest, FiltersAreStageStatesAppliedWhenTheTextureIsBound) {

@@ -32,6 +32,18 @@ TEST(EndToEndMenus, TheSplashShowsItsLoadingBarGrowingStepByStep) {
   EXPECT_EQ(s.Close(), 0) << s.Stderr();
 }
 
+// A close request while the loading makes the machine's textures (steps 40 to 60) or the
+// menu's picture (60 to 98) on its worker ends the program normally.
+TEST(EndToEndMenus, ClosingDuringTheLoadingEndsNormally) {
+  for (int frames : {44, 75}) {
+    SCOPED_TRACE(frames);
+    kktest::Session s({.name = "menus_close", .stepped = true});
+    ASSERT_TRUE(s.Start()) << s.Error();
+    ASSERT_TRUE(s.WaitFrames(frames)) << s.Stderr();
+    EXPECT_EQ(s.Close(), 0) << s.Stderr();
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/dx_texture.h"
 #include "shell/u_Effects.h"
 #include "shell/u_Variables.h"
 #include "support/menu_scene.h"
@@ -89,6 +90,32 @@ TEST_F(Transitions, AMissingPictureFallsBackToDefaultOnce) {
   auto quads = FrameAt(200);
   ASSERT_EQ(quads.size(), 1u);
   EXPECT_EQ(quads[0].picture, "G-1.ZQG");
+}
+
+// A texture made ahead (as the start-up makes the hand-over's picture) is what the next
+// load of its own file takes, and only that: another file drops it.
+TEST_F(Transitions, AnOfferedPictureServesTheNextLoadOfItsFileOnly) {
+  auto made = [] {
+    plat::TexturePtr t;
+    EXPECT_EQ(plat::MakeDetachedTexture(20, 4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &t), plat::S_OK);
+    return t;
+  };
+  plat::D3DXIMAGE_INFO info;
+  info.Width = 20;
+  info.Height = 4;
+  Show("DEFAULT.ZQG");
+  const plat::TexturePtr ahead = made();
+  fx.OfferPicture("GRAPHICS\\G-1.ZQG", ahead, info);
+  fx.StartTransition("G-1.ZQG", 3, 500, 0, false);
+  EXPECT_EQ(IncomingPicture.Texture, ahead);
+  EXPECT_EQ(IncomingPicture.Width, 20);
+  EXPECT_NE(ahead->Owner(), nullptr) << "given to the device";
+
+  fx.OfferPicture("GRAPHICS\\G-1.ZQG", made(), info);
+  fx.StartTransition("G-2.ZQG", 3, 500, 0, false);
+  EXPECT_EQ(IncomingPicture.Width, 12) << "another file: read from it";
+  fx.StartTransition("G-1.ZQG", 3, 500, 0, false);
+  EXPECT_EQ(IncomingPicture.Width, 10) << "the offer went with the load before";
 }
 
 TEST_F(Transitions, EffectZeroSwapsAtOnce) {

@@ -67,7 +67,7 @@ class TexturePrefetch {
       uint8_t machineMips = 0, discMips = 0;
       if (!LoadDataList(machineFile, seed, lines) || lines.Count() < 68 ||
           !plat::TryStrToIntT<uint8_t>(lines[66], machineMips) || !plat::TryStrToIntT<uint8_t>(lines[67], discMips))
-        return;  // the definition will not read: the load reports it
+        return;  // no level counts to make them with: they all load at step 60
       for (const Group& group : groups) {
         const int32_t mips = group.levels == Levels::One ? 1 : group.levels == Levels::Machine ? machineMips : discMips;
         for (const std::string& path : group.paths) {

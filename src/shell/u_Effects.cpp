@@ -4,6 +4,7 @@
 
 #include "framework/kx_engine.h"
 #include "framework/u_surface.h"
+#include "platform/dx_texture.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "shell/u_Variables.h"
@@ -18,8 +19,21 @@ D3DCOLOR White(uint32_t Alpha) { return (std::min<uint32_t>(Alpha, 255) << 24) |
 uint16_t ScreenWidth() { return static_cast<uint16_t>(Engine->Width); }
 uint16_t ScreenHeight() { return static_cast<uint16_t>(Engine->Height); }
 
+struct Offered {
+  std::string path;
+  plat::TexturePtr texture;
+  plat::D3DXIMAGE_INFO info;
+} g_offered;
+
 // A picture that cannot be read leaves the incoming picture empty; the effect still runs.
 void LoadIncoming(const std::string& Path) {
+  Offered offered = std::move(g_offered);
+  g_offered = Offered{};
+  // A file removed since it was read is missing, as it would be without the offer.
+  if (offered.texture && offered.path == Path && plat::FileExists(Path)) {
+    AdoptTexture(offered.texture, offered.info, IncomingPicture);
+    return;
+  }
   try {
     LoadTexture(Path, 0, 1, IncomingPicture, 1, BaseSeed, false, true);
   } catch (const plat::FileError&) {
@@ -65,6 +79,11 @@ void TEffects::StartTransition(const std::string& Name, uint8_t Effect, uint32_t
   TransitionState = Effect;
   TransitionTime = Duration;
   TransitionRange = 0;
+}
+
+void TEffects::OfferPicture(const std::string& Path, const plat::TexturePtr& Texture,
+                            const plat::D3DXIMAGE_INFO& Info) {
+  g_offered = Offered{Path, Texture, Info};
 }
 
 void TEffects::FinishTransition() {

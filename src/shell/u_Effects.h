@@ -16,6 +16,11 @@ class TEffects {
   // The same picture again without Force, or a missing one while DEFAULT is current,
   // changes nothing (the running state stays). Tag is kept in Tag either way.
   void StartTransition(const std::string& Name, uint8_t Effect, uint32_t Duration, uint8_t Tag, bool Force);
+  // The texture of the picture file Path made ahead off the device (from the file as the
+  // loader reads it, one level: plat::D3DXCreateDetachedTextureFromPicture), for the next
+  // load of the incoming picture to take in place of reading Path; a load of another
+  // file drops it.
+  void OfferPicture(const std::string& Path, const plat::TexturePtr& Texture, const plat::D3DXIMAGE_INFO& Info);
   // One frame of the running effect. Swing: P1 pivot corner (0 top-left, 1 bottom-left,
   // 2 top-right, else bottom-right), P2 set = the old picture swings away, P3 set = fade.
   // Fade: P1 limit of the progress, P2 set = fade out.

@@ -1,13 +1,18 @@
 // TMenu: the start-up loading (one step per frame over the splash picture and its loading
 // bar), the defaults of the front end, and the exit pictures shown before the end.
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "framework/kx_engine.h"
+#include "framework/u_Encrypt.h"
 #include "framework/u_music.h"
 #include "framework/u_surface.h"
 #include "framework/u_texture.h"
 #include "game/u_MainGame.h"
 #include "platform/clock.h"
+#include "platform/dx_texture.h"
 #include "platform/files.h"
 #include "platform/random.h"
 #include "platform/text.h"
@@ -46,6 +51,62 @@ void PlayTransitionSound(uint8_t MinTag) {
     MusicEngine->PlaySound(kSoundFlags, Effects->Tag + 1);
 }
 
+// The picture the hand-over shows: the main menu's, or on a first start with more than
+// one language the language choice's, else the default picture.
+std::string HandOverPicture() {
+  const bool menu = plat::FileExists("FIRSTINT.CFG") || LanguageCount == 1;
+  const std::string name = menu ? "G-1.ZQG" : "LANGUAGE.ZQG";
+  return plat::FileExists("GRAPHICS\\" + name) ? name : "DEFAULT.ZQG";
+}
+
+// The hand-over's picture made on a worker thread between steps 60 and 98, so step 101
+// only gives it to the device. The worker reads, deciphers and decodes the file and
+// makes a texture of no device: nothing shared. It runs while the main thread decodes no
+// picture (after the machine's textures, before the font) and is joined before the font.
+class HandOverPrefetch {
+ public:
+  ~HandOverPrefetch() { Finish(); }
+  void Start(std::string path, int32_t seed) {
+    Finish();
+    path_ = std::move(path);
+    texture_ = nullptr;
+    worker_ = std::thread([this, seed] {
+      try {
+        if (!plat::FileExists(path_)) return;
+        const std::vector<uint8_t> bytes = LoadDecipheredFile(path_, seed);
+        plat::DecodedPicture picture;
+        if (plat::Failed(plat::DecodePicture(bytes.data(), bytes.size(), picture))) return;
+        plat::TexturePtr texture;
+        if (plat::Succeeded(plat::D3DXCreateDetachedTextureFromPicture(std::move(picture), 1, 0, D3DFMT_UNKNOWN,
+                                                                       D3DPOOL_MANAGED, 0, &info_, &texture)))
+          texture_ = std::move(texture);
+      } catch (...) {
+        texture_ = nullptr;
+      }
+    });
+  }
+  void Finish() {
+    if (worker_.joinable()) worker_.join();
+  }
+  // After Finish: the texture made, offered to the transition that loads it.
+  void Offer() {
+    Finish();
+    if (texture_) Effects->OfferPicture(path_, texture_, info_);
+    texture_ = nullptr;
+  }
+
+ private:
+  std::thread worker_;
+  std::string path_;
+  plat::TexturePtr texture_;
+  plat::D3DXIMAGE_INFO info_;
+};
+
+HandOverPrefetch& HandOverAhead() {
+  static HandOverPrefetch p;
+  return p;
+}
+
 // The work of one loading step.
 void LoadingStep(TMenu& menu, uint8_t step) {
   switch (step) {
@@ -59,7 +120,10 @@ void LoadingStep(TMenu& menu, uint8_t step) {
       MainGame->PrefetchMachinePictures();
       break;
     case 50: menu.LoadSounds(); break;
-    case 60: MainGame->EnterSelectedMachine(); break;
+    case 60:
+      MainGame->EnterSelectedMachine();
+      HandOverAhead().Start("GRAPHICS\\" + HandOverPicture(), BaseSeed);
+      break;
     case 70: MainGame->MachineStateFile(true); break;
     case 80: {
       std::string text;
@@ -70,6 +134,7 @@ void LoadingStep(TMenu& menu, uint8_t step) {
       if (Engine->Device) Engine->Device->SetRenderState(D3DRS_NORMALIZENORMALS, 1);
       break;
     case 98:
+      HandOverAhead().Finish();  // the font is a picture: one decoder at a time
       // Without its font the game cannot show a menu: it ends without a message.
       if (!menu.LoadFont(FontIndex)) QuitRequested = 1;
       break;
@@ -80,14 +145,15 @@ void LoadingStep(TMenu& menu, uint8_t step) {
 // The end of loading: the main menu over G-1, or on a first start with more than one
 // language the language choice over LANGUAGE.
 void HandOverToMenu() {
+  HandOverAhead().Offer();
   if (plat::FileExists("FIRSTINT.CFG") || LanguageCount == 1) {
     CurrentScreen = 1;
-    Effects->StartTransition(plat::FileExists("GRAPHICS\\G-1.ZQG") ? "G-1.ZQG" : "DEFAULT.ZQG", 3, 500, 6, false);
+    Effects->StartTransition(HandOverPicture(), 3, 500, 6, false);
   } else {
     CurrentScreen = 98;
-    Effects->StartTransition(plat::FileExists("GRAPHICS\\LANGUAGE.ZQG") ? "LANGUAGE.ZQG" : "DEFAULT.ZQG", 2, 1500, 4,
-                             false);
+    Effects->StartTransition(HandOverPicture(), 2, 1500, 4, false);
   }
+  Effects->OfferPicture("", nullptr, plat::D3DXIMAGE_INFO{});  // what it did not take
   MenuText->BuildScreen(true);
   PlayTransitionSound(0);
   ProgramPhase = PhaseMenu;
