@@ -353,6 +353,18 @@ class GlDevice : public Device {
   uint32_t maxLights_ = 8;
   int texSet_[D3D_STAGE_COUNT] = {};  // vertex coordinate set per active stage (-1 generated)
   int activeStages_ = 0;       // units in use after ApplyStages
+  // Units from activeStages_ up to these may still be on (texture or generation), or still
+  // have a coordinate array or a coordinate other than (0, 0, 0, 1): the units beyond are
+  // off already and are not turned off again at every draw.
+  uint32_t stagesOn_ = D3D_STAGE_COUNT, coordUnits_ = D3D_STAGE_COUNT;
+  // What ApplyStages left in each unit, so that a stage drawn again as it was issues nothing.
+  struct UnitState {
+    bool known = false;  // on, combiner and generation below hold
+    bool on = false;     // GL_TEXTURE_2D, in the combine mode
+    int gen = 0;         // coordinate generation mode, 0 off
+    uint32_t combine[6] = {};
+  };
+  UnitState unitState_[D3D_STAGE_COUNT];
   int appliedRhw_ = -1;        // kind of vertices the transforms were set up for
   uint32_t appliedFvf_ = 0xFFFFFFFFu;
   bool materialApplied_ = false;
@@ -815,19 +827,30 @@ void GlDevice::ApplyStages(uint32_t fvf) {
     if (t[D3DTSS_COLOROP] == D3DTOP_DISABLE || !textures_[s]) break;
     Texture& tex = *textures_[s];
     BindTexture(s, tex);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    Combine(false, t[D3DTSS_COLOROP], t[D3DTSS_COLORARG1], t[D3DTSS_COLORARG2]);
-    Combine(true, t[D3DTSS_ALPHAOP], t[D3DTSS_ALPHAARG1], t[D3DTSS_ALPHAARG2]);
+    UnitState& unit = unitState_[s];
+    if (!unit.known || !unit.on) {
+      glEnable(GL_TEXTURE_2D);
+      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    }
+    const uint32_t combine[6] = {t[D3DTSS_COLOROP], t[D3DTSS_COLORARG1], t[D3DTSS_COLORARG2],
+                                 t[D3DTSS_ALPHAOP], t[D3DTSS_ALPHAARG1], t[D3DTSS_ALPHAARG2]};
+    if (!unit.known || std::memcmp(combine, unit.combine, sizeof combine) != 0) {
+      Combine(false, combine[0], combine[1], combine[2]);
+      Combine(true, combine[3], combine[4], combine[5]);
+      std::memcpy(unit.combine, combine, sizeof combine);
+    }
 
     // Texture coordinates: a vertex set, or generated from camera-space vectors.
     uint32_t tci = t[D3DTSS_TEXCOORDINDEX];
     uint32_t gen = tci & 0xFFFF0000u;
     bool generated = gen != D3DTSS_TCI_PASSTHRU;
-    if (generated) {
-      GLint mode = gen == D3DTSS_TCI_CAMERASPACENORMAL     ? GL_NORMAL_MAP
-                   : gen == D3DTSS_TCI_CAMERASPACEPOSITION ? GL_EYE_LINEAR
-                                                           : GL_REFLECTION_MAP;
+    const GLint mode = !generated                                ? 0
+                       : gen == D3DTSS_TCI_CAMERASPACENORMAL     ? GL_NORMAL_MAP
+                       : gen == D3DTSS_TCI_CAMERASPACEPOSITION ? GL_EYE_LINEAR
+                                                               : GL_REFLECTION_MAP;
+    if (unit.known && unit.gen == mode) {
+      // As the unit has it.
+    } else if (generated) {
       if (mode == GL_EYE_LINEAR) {
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
@@ -847,6 +870,8 @@ void GlDevice::ApplyStages(uint32_t fvf) {
       glDisable(GL_TEXTURE_GEN_T);
       glDisable(GL_TEXTURE_GEN_R);
     }
+    unit.known = unit.on = true;
+    unit.gen = mode;
     glMatrixMode(GL_TEXTURE);
     uint32_t flags = t[D3DTSS_TEXTURETRANSFORMFLAGS];
     // Pre-transformed (screen) vertices pass their coordinates untransformed.
@@ -876,15 +901,18 @@ void GlDevice::ApplyStages(uint32_t fvf) {
                                       : -2;
     ++active;
   }
-  for (uint32_t s = static_cast<uint32_t>(active); s < units_; ++s) {
+  for (uint32_t s = static_cast<uint32_t>(active); s < std::min(stagesOn_, units_); ++s) {
     glActiveTexture(GL_TEXTURE0 + s);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
     glDisable(GL_TEXTURE_GEN_R);
+    unitState_[s].on = false;
+    unitState_[s].gen = 0;
   }
   glActiveTexture(GL_TEXTURE0);
   activeStages_ = active;
+  stagesOn_ = static_cast<uint32_t>(active);
 }
 
 void GlDevice::SetupArrays(const DrawCall& call, bool rhw) {
@@ -945,7 +973,8 @@ void GlDevice::SetupArrays(const DrawCall& call, bool rhw) {
     glDisableClientState(GL_COLOR_ARRAY);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   }
-  for (uint32_t u = 0; u < units_; ++u) {
+  const uint32_t coordUnits = std::max(static_cast<uint32_t>(activeStages_), std::min(coordUnits_, units_));
+  for (uint32_t u = 0; u < coordUnits; ++u) {
     glClientActiveTexture(GL_TEXTURE0 + u);
     int set = static_cast<int>(u) < activeStages_ ? texSet_[u] : -1;
     if (set >= 0 && static_cast<uint32_t>(set) < sets) {
@@ -957,6 +986,7 @@ void GlDevice::SetupArrays(const DrawCall& call, bool rhw) {
     }
   }
   glClientActiveTexture(GL_TEXTURE0);
+  coordUnits_ = static_cast<uint32_t>(activeStages_);
 }
 
 Result GlDevice::DoDraw(const DrawCall& call) {

@@ -363,6 +363,7 @@ void BareGl::Draw(const CapturedDraw& d) {
     Rgba(rs[D3DRS_AMBIENT], c);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, c);
   }
+  if (changed(D3DRS_LOCALVIEWER)) glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, rs[D3DRS_LOCALVIEWER] ? 1 : 0);
   if (changed(D3DRS_TEXTUREFACTOR)) {
     GLfloat c[4];
     Rgba(rs[D3DRS_TEXTUREFACTOR], c);
