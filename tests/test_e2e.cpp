@@ -25,12 +25,18 @@ struct Child {
   bool exited = false;
 };
 
-Child Spawn(const std::vector<std::string>& env) {
+// The game runs from a copy of the build's bin folder, so the settings file it writes on
+// its way out does not turn the build's next start into a later one.
+Child Spawn(const kktest::TempDir& dir, const std::vector<std::string>& env) {
+  const std::filesystem::path bin = dir.Path() / "bin";
+  std::filesystem::copy(KK_BIN_DIR, bin, std::filesystem::copy_options::recursive);
+  std::filesystem::remove(bin / "DATAS" / "FIRSTINT.CFG");
+  const std::string exe = (bin / std::filesystem::path(KK_GAME_EXE).filename()).string();
   Child c;
   c.pid = fork();
   if (c.pid == 0) {
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    execl(KK_GAME_EXE, KK_GAME_EXE, static_cast<char*>(nullptr));
+    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   return c;
@@ -73,7 +79,7 @@ TEST(EndToEnd, SigtermClosesTheRunningGameThroughItsOwnWayOut) {
   std::vector<std::string> env = kHeadless;
   env.push_back("KK_DEVICE=record");
   env.push_back("KK_TRACE_FILE=" + trace.string());
-  Child c = Spawn(env);
+  Child c = Spawn(dir, env);
   ASSERT_GT(c.pid, 0);
 
   // Frames are drawn: wait for a few presented ones.
@@ -101,7 +107,8 @@ TEST(EndToEnd, SigtermClosesTheRunningGameThroughItsOwnWayOut) {
 }
 
 TEST(EndToEnd, SigtermEndsTheGameOnTheGlDevice) {
-  Child c = Spawn(kHeadless);
+  kktest::TempDir dir;
+  Child c = Spawn(dir, kHeadless);
   ASSERT_GT(c.pid, 0);
   // Let it get past start-up; it must still run then.
   EXPECT_FALSE(WaitFor(c, std::chrono::milliseconds(1500))) << "the game ended by itself";
