@@ -716,16 +716,21 @@ bool MachineRig::Open(uint32_t w, uint32_t h) {
   height = h;
   if (!gl.Open(w, h)) return false;
   impl_->dir = std::make_unique<CurrentDirGuard>(KK_DATAS_DIR);
-  BaseSeed = FixedBaseSeed;
-  if (!Encrypt) Encrypt = new TEncrypt();
-  MachineList = new StringList();
-  Encrypt->ListFiles("Machines\\*.txt", *MachineList);
-  MachineList->Sort();
+  ReadMachineList();
   MaxTextureWidth = 4096;
   TextureQuality = 0;
   MenuText = &impl_->menuText;
   MainGame = &impl_->game;
   return true;
+}
+
+void ReadMachineList() {
+  BaseSeed = FixedBaseSeed;
+  if (!Encrypt) Encrypt = new TEncrypt();
+  delete MachineList;
+  MachineList = new StringList();
+  Encrypt->ListFiles("Machines\\*.txt", *MachineList);
+  MachineList->Sort();
 }
 
 int MachineRig::MachineCount() const { return MachineList ? MachineList->Count() : 0; }

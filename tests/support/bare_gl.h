@@ -81,6 +81,10 @@ class BareGl {
 // tells whether its machine file was read.
 std::string EnterMachine(int i, bool* fileRead = nullptr);
 
+// Reads the sorted list of the demo machines of the current data folder into MachineList
+// (a list made before is freed), with the fixed seed and the cipher object set up.
+void ReadMachineList();
+
 // The demo machines of the generated data loaded one at a time and drawn by DrawMachine
 // from the default camera on a GL engine; each frame can also be captured for BareGl.
 class MachineRig {

@@ -92,13 +92,8 @@ bool FrameRig::Open(uint32_t w, uint32_t h) {
   height = h;
   if (!gl.Open(w, h)) return false;
   impl_->dir = std::make_unique<CurrentDirGuard>(KK_DATAS_DIR);
-  BaseSeed = FixedBaseSeed;
-  if (!Encrypt) Encrypt = new TEncrypt();
   Bind();
-  delete MachineList;
-  MachineList = new plat::StringList();
-  Encrypt->ListFiles("Machines\\*.txt", *MachineList);
-  MachineList->Sort();
+  ReadMachineList();
   return true;
 }
 
