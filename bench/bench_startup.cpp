@@ -46,7 +46,8 @@ constexpr uint64_t kFirstMenuFrame = 102;
 std::string g_self;  // this program, for the bare first frame
 
 struct Figures {
-  double startupMs = 0, firstFrameMs = 0, bareMs = 0, longestLoadingMs = 0, loadingMs = 0, peakMb = 0;
+  double startupMs = 0, firstFrameMs = 0, bareMs = 0, longestLoadingMs = 0, loadingMs = 0, loadingPeriods = 0,
+         peakMb = 0;
 } g_fig;
 
 // A copy of the build's bin folder with English settings, so the game opens on the main menu.
@@ -160,7 +161,11 @@ void BM_BareFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_BareFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // At the display's rate every frame waits for its refresh period; a loading step that takes
-// longer than the period makes its frame longer.
+// longer than the period makes its frame longer. A frame is counted as its present begins,
+// before the pacer's wait, so the time between two counts is the period plus the difference
+// of the two frames' work: a frame that did a few ms more than the one before shows above
+// the period without missing its refresh. What a frame over its period does for certain is
+// put the whole loading behind: the loading's length in refresh periods shows that.
 void BM_LoadingFramesAtDisplayRate(benchmark::State& state) {
   double longest = 0, loading = 0;
   for (auto _ : state) {
@@ -177,6 +182,7 @@ void BM_LoadingFramesAtDisplayRate(benchmark::State& state) {
   }
   g_fig.longestLoadingMs = longest;
   g_fig.loadingMs = loading / double(state.iterations());
+  g_fig.loadingPeriods = g_fig.loadingMs * 60 / 1000;
   state.counters["longest_frame_ms"] = longest;
   state.counters["frames"] = double(kFirstMenuFrame - 1);
 }
@@ -275,7 +281,8 @@ int main(int argc, char** argv) {
                 "bare SDL2 + GL first frame, ms", g_fig.bareMs, "ratio game / bare",
                 g_fig.bareMs > 0 ? g_fig.startupMs / g_fig.bareMs : 0);
   if (g_fig.loadingMs > 0)
-    std::printf("%-44s %10.1f\n%-44s %10.1f\n%-44s %10.1f\n", "loading at the display's rate, ms", g_fig.loadingMs,
+    std::printf("%-44s %10.1f\n%-44s %10.1f\n%-44s %10.1f\n%-44s %10.1f\n", "loading at the display's rate, ms",
+                g_fig.loadingMs, "  in refresh periods (the design: 101)", g_fig.loadingPeriods,
                 "longest loading frame, ms", g_fig.longestLoadingMs, "refresh period (60 Hz), ms", 1000.0 / 60);
   if (g_fig.peakMb > 0) std::printf("%-44s %10.1f\n", "peak resident size after a minute of play, MB", g_fig.peakMb);
   benchmark::Shutdown();
