@@ -55,3 +55,20 @@ Result AdoptTexture(const TexturePtr& Texture, const D3DXIMAGE_INFO& Info, TKXTe
   Tex.Format = Info.Format;
   return S_OK;
 }
+
+TexturePtr MakeDetachedPictureTexture(const std::string& FileName, int32_t Seed, uint32_t MipLevels,
+                                      D3DXIMAGE_INFO& Info) {
+  try {
+    if (!FileExists(FileName)) return nullptr;
+    const std::vector<uint8_t> bytes = LoadDecipheredFile(FileName, Seed);
+    DecodedPicture picture;
+    TexturePtr texture;
+    if (Failed(DecodePicture(bytes.data(), bytes.size(), picture)) ||
+        Failed(D3DXCreateDetachedTextureFromPicture(std::move(picture), MipLevels, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                                    0, &Info, &texture)))
+      return nullptr;
+    return texture;
+  } catch (...) {
+    return nullptr;
+  }
+}

@@ -33,6 +33,13 @@ plat::Result LoadTexture(const std::string& FileName, D3DCOLOR ColorKey, int32_t
 plat::Result TextureFromStream(const std::vector<uint8_t>& Stream, int32_t Size, D3DCOLOR ColorKey, TKXTexture& Tex,
                                int32_t MipLevels);
 
+// Makes the picture file's texture off any device, for a worker thread: reads FileName,
+// deciphers it with Seed and decodes it into a managed texture of MipLevels levels (0:
+// the whole chain). Touches no shared state; nullptr when the file is missing or does not
+// decode, so that the normal load meets and reports the same failure.
+plat::TexturePtr MakeDetachedPictureTexture(const std::string& FileName, int32_t Seed, uint32_t MipLevels,
+                                            plat::D3DXIMAGE_INFO& Info);
+
 // Tex takes a texture made off the device (plat::D3DXCreateDetachedTextureFromPicture,
 // Info from it) as TextureFromStream would have made it: the old texture is released
 // first, the engine's device adopts it unless it did already, and without a device, or

@@ -73,20 +73,13 @@ class TexturePrefetch {
         for (const std::string& path : group.paths) {
           if (cancel_) return;
           if (!plat::FileExists(path)) continue;
-          try {
-            const std::vector<uint8_t> bytes = LoadDecipheredFile(path, seed);
-            plat::DecodedPicture picture;
-            Made made;
-            made.mips = mips;
-            // A file that does not decode is left to the normal load, which reports it.
-            if (plat::Succeeded(plat::DecodePicture(bytes.data(), bytes.size(), picture)) &&
-                plat::Succeeded(plat::D3DXCreateDetachedTextureFromPicture(
-                    std::move(picture), static_cast<uint32_t>(mips), 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, 0,
-                    &made.info, &made.texture))) {
-              std::lock_guard<std::mutex> lock(mutex_);
-              ready_.emplace_back(path, std::move(made));
-            }
-          } catch (...) {
+          // A file that does not decode is left to the normal load, which reports it.
+          Made made;
+          made.mips = mips;
+          made.texture = MakeDetachedPictureTexture(path, seed, static_cast<uint32_t>(mips), made.info);
+          if (made.texture) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ready_.emplace_back(path, std::move(made));
           }
           break;
         }

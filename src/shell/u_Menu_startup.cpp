@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "framework/kx_engine.h"
-#include "framework/u_Encrypt.h"
 #include "framework/u_music.h"
 #include "framework/u_surface.h"
 #include "framework/u_texture.h"
@@ -70,20 +69,7 @@ class HandOverPrefetch {
     Finish();
     path_ = std::move(path);
     texture_ = nullptr;
-    worker_ = std::thread([this, seed] {
-      try {
-        if (!plat::FileExists(path_)) return;
-        const std::vector<uint8_t> bytes = LoadDecipheredFile(path_, seed);
-        plat::DecodedPicture picture;
-        if (plat::Failed(plat::DecodePicture(bytes.data(), bytes.size(), picture))) return;
-        plat::TexturePtr texture;
-        if (plat::Succeeded(plat::D3DXCreateDetachedTextureFromPicture(std::move(picture), 1, 0, D3DFMT_UNKNOWN,
-                                                                       D3DPOOL_MANAGED, 0, &info_, &texture)))
-          texture_ = std::move(texture);
-      } catch (...) {
-        texture_ = nullptr;
-      }
-    });
+    worker_ = std::thread([this, seed] { texture_ = MakeDetachedPictureTexture(path_, seed, 1, info_); });
   }
   void Finish() {
     if (worker_.joinable()) worker_.join();
