@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "datagen/modeller.h"
+#include "datagen/model/modeller.h"
 
 namespace {
 

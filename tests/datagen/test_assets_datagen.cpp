@@ -11,12 +11,12 @@
 #include <string>
 
 #include "support/machine_globals.h"
-#include "datagen/cabinet_layout.h"
+#include "datagen/model/cabinet_layout.h"
 #include "datagen/datagen.h"
 #include "datagen/gen_machine_assets.h"
-#include "datagen/gen_machine_meshes.h"
-#include "datagen/gen_machine_textures.h"
-#include "datagen/machine_source.h"
+#include "datagen/meshes/gen_machine_meshes.h"
+#include "datagen/pictures/gen_machine_textures.h"
+#include "datagen/machines/machine_source.h"
 #include "framework/u_Encrypt.h"
 #include "framework/u_helperfunctions.h"
 #include "framework/u_kxmodel.h"

@@ -11,10 +11,10 @@
 #include <sstream>
 
 
-#include "datagen/canvas.h"
+#include "datagen/paint/canvas.h"
 #include "datagen/datagen.h"
-#include "datagen/gen_graphics_shared.h"
-#include "datagen/png_writer.h"
+#include "datagen/pictures/gen_graphics_shared.h"
+#include "datagen/paint/png_writer.h"
 #include "support/temp_tree.h"
 
 using namespace dg;

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "datagen/datagen.h"
-#include "datagen/gen_lists.h"
+#include "datagen/lists/gen_lists.h"
 #include "framework/u_Encrypt.h"
 #include "platform/files.h"
 #include "platform/text.h"

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "datagen/machine_cht.h"
-#include "datagen/machine_source.h"
+#include "datagen/machines/machine_cht.h"
+#include "datagen/machines/machine_source.h"
 
 namespace m = dg::machine;
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "datagen/mesh3ds.h"
-#include "datagen/modeller.h"
+#include "datagen/model/mesh3ds.h"
+#include "datagen/model/modeller.h"
 #include "framework/u_Encrypt.h"
 #include "support/mesh_fixtures.h"
 #include "framework/u_kx3dsloader.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/u_font.h"
-#include "test_sprite_support.h"
+#include "support/sprite_support.h"
 
 using namespace plat;
 using spritetest::CaptureDevice;

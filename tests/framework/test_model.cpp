@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "datagen/mesh3ds.h"
-#include "datagen/modeller.h"
+#include "datagen/model/mesh3ds.h"
+#include "datagen/model/modeller.h"
 #include "framework/u_Encrypt.h"
 #include "framework/u_kxmodel.h"
 #include "platform/files.h"

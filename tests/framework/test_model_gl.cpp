@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "datagen/mesh3ds.h"
-#include "datagen/modeller.h"
+#include "datagen/model/mesh3ds.h"
+#include "datagen/model/modeller.h"
 #include "framework/kx_engine.h"
 #include "support/gl_engine.h"
 #include "framework/u_camera.h"

@@ -14,7 +14,7 @@
 #include "framework/kx_engine.h"
 #include "framework/u_font.h"
 #include "framework/u_surface.h"
-#include "test_sprite_support.h"
+#include "support/sprite_support.h"
 
 using namespace plat;
 using spritetest::CaptureDevice;

@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <functional>
 
-#include "datagen/canvas.h"
+#include "datagen/paint/canvas.h"
 #include "datagen/datagen.h"
-#include "datagen/gen_graphics_shared.h"
+#include "datagen/pictures/gen_graphics_shared.h"
 #include "framework/u_Encrypt.h"
 #include "framework/u_font.h"
 #include "framework/u_surface.h"
 #include "support/temp_tree.h"
-#include "test_sprite_support.h"
+#include "support/sprite_support.h"
 
 using namespace plat;
 

@@ -5,16 +5,16 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "datagen/canvas.h"
+#include "datagen/paint/canvas.h"
 #include "datagen/datagen.h"
-#include "datagen/gen_graphics_shared.h"
-#include "datagen/png_writer.h"
+#include "datagen/pictures/gen_graphics_shared.h"
+#include "datagen/paint/png_writer.h"
 #include "framework/u_Encrypt.h"
 #include "framework/u_texture.h"
 #include "platform/dx_texture.h"
 #include "platform/files.h"
 #include "support/temp_tree.h"
-#include "test_sprite_support.h"
+#include "support/sprite_support.h"
 
 using namespace plat;
 using spritetest::CaptureDevice;

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "support/machine_globals.h"
-#include "datagen/canvas.h"
+#include "datagen/paint/canvas.h"
 #include "datagen/datagen.h"
-#include "datagen/mesh3ds.h"
-#include "datagen/modeller.h"
-#include "datagen/png_writer.h"
+#include "datagen/model/mesh3ds.h"
+#include "datagen/model/modeller.h"
+#include "datagen/paint/png_writer.h"
 #include "framework/u_Encrypt.h"
 #include "framework/u_kxmodel.h"
 #include "framework/u_music.h"

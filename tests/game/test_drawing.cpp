@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "datagen/cabinet_layout.h"
-#include "datagen/gen_machine_meshes.h"
-#include "datagen/machine_source.h"
+#include "datagen/model/cabinet_layout.h"
+#include "datagen/meshes/gen_machine_meshes.h"
+#include "datagen/machines/machine_source.h"
 #include "framework/kx_engine.h"
 #include "game/u_MainGame.h"
 #include "shell/u_Variables.h"

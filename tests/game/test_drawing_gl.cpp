@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "support/machine_globals.h"
-#include "datagen/cabinet_layout.h"
-#include "datagen/canvas.h"
-#include "datagen/machine_source.h"
-#include "datagen/png_writer.h"
+#include "datagen/model/cabinet_layout.h"
+#include "datagen/paint/canvas.h"
+#include "datagen/machines/machine_source.h"
+#include "datagen/paint/png_writer.h"
 #include "framework/kx_engine.h"
 #include "framework/u_Encrypt.h"
 #include "framework/u_camera.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "datagen/machine_source.h"
+#include "datagen/machines/machine_source.h"
 #include "game/u_MainGame.h"
 #include "platform/random.h"
 #include "platform/text.h"

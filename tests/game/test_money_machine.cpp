@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "datagen/machine_source.h"
+#include "datagen/machines/machine_source.h"
 #include "framework/u_music.h"
 #include "game/u_MainGame.h"
 #include "platform/random.h"

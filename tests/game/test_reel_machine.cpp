@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "datagen/cabinet_layout.h"
-#include "datagen/machine_source.h"
+#include "datagen/model/cabinet_layout.h"
+#include "datagen/machines/machine_source.h"
 #include "framework/kx_engine.h"
 #include "framework/u_input.h"
 #include "game/u_MainGame.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "datagen/canvas.h"
-#include "datagen/png_writer.h"
+#include "datagen/paint/canvas.h"
+#include "datagen/paint/png_writer.h"
 #include "platform/dx_math.h"
 #include "platform/dx_texture.h"
 #include "support/device_gl_fixture.h"

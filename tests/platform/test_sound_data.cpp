@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "datagen/gen_music.h"
-#include "datagen/gen_sounds.h"
+#include "datagen/sound/gen_music.h"
+#include "datagen/sound/gen_sounds.h"
 #include "framework/u_Encrypt.h"
 #include "framework/u_music.h"
 #include "platform/audio.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "datagen/machine_source.h"
+#include "datagen/machines/machine_source.h"
 #include "framework/u_Encrypt.h"
 #include "platform/files.h"
 #include "platform/text.h"

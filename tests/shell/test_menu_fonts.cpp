@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "datagen/datagen.h"
-#include "datagen/gen_fonts.h"
+#include "datagen/fonts/gen_fonts.h"
 #include "framework/u_Encrypt.h"
 #include "platform/text.h"
 #include "shell/u_Menu.h"

@@ -7,7 +7,7 @@
 #include "framework/u_font.h"
 #include "framework/u_surface.h"
 #include "shell/u_Menu.h"
-#include "test_sprite_support.h"
+#include "support/sprite_support.h"
 
 namespace {
 

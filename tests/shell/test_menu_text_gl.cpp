@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "datagen/datagen.h"
-#include "datagen/gen_fonts.h"
-#include "datagen/png_writer.h"
+#include "datagen/fonts/gen_fonts.h"
+#include "datagen/paint/png_writer.h"
 #include "framework/u_Encrypt.h"
 #include "framework/u_surface.h"
 #include "platform/device_gl.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "datagen/gen_infos.h"
+#include "datagen/lists/gen_infos.h"
 #include "platform/text.h"
 #include "shell/u_CheckSystem.h"
 #include "support/menu_fixture.h"

@@ -1,4 +1,4 @@
-#include "datagen/gen_fonts.h"
+#include "datagen/fonts/gen_fonts.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "datagen/png_writer.h"
+#include "datagen/paint/png_writer.h"
 
 namespace dg {
 

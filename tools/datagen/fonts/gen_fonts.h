@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "datagen/canvas.h"
+#include "datagen/paint/canvas.h"
 #include "datagen/datagen.h"
 
 namespace dg {

@@ -1,9 +1,9 @@
-#include "datagen/gen_infos.h"
+#include "datagen/lists/gen_infos.h"
 
 #include <stdexcept>
 
 #include "datagen/datagen.h"
-#include "datagen/gen_lists.h"
+#include "datagen/lists/gen_lists.h"
 #include "platform/text.h"
 
 namespace dg {

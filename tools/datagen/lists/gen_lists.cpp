@@ -1,4 +1,4 @@
-#include "datagen/gen_lists.h"
+#include "datagen/lists/gen_lists.h"
 
 #include <stdexcept>
 #include <string_view>

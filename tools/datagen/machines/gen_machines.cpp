@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "datagen/datagen.h"
-#include "datagen/machine_cht.h"
-#include "datagen/machine_source.h"
+#include "datagen/machines/machine_cht.h"
+#include "datagen/machines/machine_source.h"
 
 namespace dg {
 

@@ -1,4 +1,4 @@
-#include "datagen/machine_cht.h"
+#include "datagen/machines/machine_cht.h"
 
 #include <cctype>
 #include <stdexcept>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "datagen/machine_source.h"
+#include "datagen/machines/machine_source.h"
 
 namespace dg::machine {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "datagen/machine_source.h"
+#include "datagen/machines/machine_source.h"
 
 namespace dg::machine {
 

@@ -1,5 +1,5 @@
 // The machine source format: the schema table, the parser, validation and access.
-#include "datagen/machine_source.h"
+#include "datagen/machines/machine_source.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,11 +1,11 @@
-#include "datagen/gen_machine_meshes.h"
+#include "datagen/meshes/gen_machine_meshes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 #include <stdexcept>
 
-#include "datagen/modeller.h"
+#include "datagen/model/modeller.h"
 
 namespace dg {
 

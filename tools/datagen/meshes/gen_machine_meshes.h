@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "datagen/cabinet_layout.h"
-#include "datagen/mesh3ds.h"
+#include "datagen/model/cabinet_layout.h"
+#include "datagen/model/mesh3ds.h"
 
 namespace dg {
 

@@ -1,7 +1,7 @@
 // The shared wall mesh MESHES\WAND.ZQM: a 900 x 675 wall behind the machine and a floor,
 // both mapped to the picture shown on them.
 #include "datagen/datagen.h"
-#include "datagen/modeller.h"
+#include "datagen/model/modeller.h"
 
 namespace dg {
 

@@ -1,4 +1,4 @@
-#include "datagen/cabinet_layout.h"
+#include "datagen/model/cabinet_layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "datagen/canvas.h"
-#include "datagen/machine_source.h"
+#include "datagen/paint/canvas.h"
+#include "datagen/machines/machine_source.h"
 
 namespace dg::cab {
 

@@ -1,4 +1,4 @@
-#include "datagen/mesh3ds.h"
+#include "datagen/model/mesh3ds.h"
 
 #include <cstring>
 #include <set>

@@ -1,4 +1,4 @@
-#include "datagen/modeller.h"
+#include "datagen/model/modeller.h"
 
 #include <cmath>
 #include <stdexcept>

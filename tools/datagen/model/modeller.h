@@ -5,7 +5,7 @@
 #pragma once
 #include <array>
 
-#include "datagen/mesh3ds.h"
+#include "datagen/model/mesh3ds.h"
 
 namespace dg {
 

@@ -1,4 +1,4 @@
-#include "datagen/canvas.h"
+#include "datagen/paint/canvas.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -1,4 +1,4 @@
-#include "datagen/machine_art.h"
+#include "datagen/paint/machine_art.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "datagen/png_writer.h"
+#include "datagen/paint/png_writer.h"
 
 #include <png.h>
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "datagen/canvas.h"
+#include "datagen/paint/canvas.h"
 #include "datagen/datagen.h"
 
 namespace dg {

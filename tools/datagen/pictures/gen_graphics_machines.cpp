@@ -1,8 +1,8 @@
-#include "datagen/gen_graphics_machines.h"
+#include "datagen/pictures/gen_graphics_machines.h"
 
 #include <cmath>
 
-#include "datagen/machine_art.h"
+#include "datagen/paint/machine_art.h"
 
 namespace dg {
 

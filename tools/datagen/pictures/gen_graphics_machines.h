@@ -2,8 +2,8 @@
 // play starts; on the money cabinets also the wall behind the machine), the fallback
 // picture 000WAL and the neutral picture of the reel machines.
 #pragma once
-#include "datagen/cabinet_layout.h"
-#include "datagen/canvas.h"
+#include "datagen/model/cabinet_layout.h"
+#include "datagen/paint/canvas.h"
 
 namespace dg {
 

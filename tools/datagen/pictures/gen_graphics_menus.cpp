@@ -4,8 +4,8 @@
 #include <string>
 
 #include "datagen/datagen.h"
-#include "datagen/gen_graphics_shared.h"
-#include "datagen/png_writer.h"
+#include "datagen/pictures/gen_graphics_shared.h"
+#include "datagen/paint/png_writer.h"
 
 namespace dg {
 

@@ -1,7 +1,7 @@
-#include "datagen/gen_graphics_shared.h"
+#include "datagen/pictures/gen_graphics_shared.h"
 
 #include "datagen/datagen.h"
-#include "datagen/png_writer.h"
+#include "datagen/paint/png_writer.h"
 
 namespace dg {
 

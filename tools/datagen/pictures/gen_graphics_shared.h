@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "datagen/canvas.h"
+#include "datagen/paint/canvas.h"
 
 namespace dg {
 

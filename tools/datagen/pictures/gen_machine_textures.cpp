@@ -1,4 +1,4 @@
-#include "datagen/gen_machine_textures.h"
+#include "datagen/pictures/gen_machine_textures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "datagen/machine_art.h"
+#include "datagen/paint/machine_art.h"
 
 namespace dg {
 

@@ -3,8 +3,8 @@
 // TEXTURES. Each is painted from the cabinet layout, so atlas cells, windows and meshes
 // agree with the machine's definition file.
 #pragma once
-#include "datagen/cabinet_layout.h"
-#include "datagen/canvas.h"
+#include "datagen/model/cabinet_layout.h"
+#include "datagen/paint/canvas.h"
 
 namespace dg {
 

@@ -1,4 +1,4 @@
-#include "datagen/gen_music.h"
+#include "datagen/sound/gen_music.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The two background tracks of the demo data: about 30 s each of bass, pads, lead and
 // drums, rendered at 44.1 kHz stereo and encoded as Ogg Vorbis.
 #pragma once
-#include "datagen/synth.h"
+#include "datagen/sound/synth.h"
 
 namespace dg::music {
 

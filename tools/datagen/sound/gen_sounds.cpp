@@ -1,4 +1,4 @@
-#include "datagen/gen_sounds.h"
+#include "datagen/sound/gen_sounds.h"
 
 #include <cmath>
 #include <future>

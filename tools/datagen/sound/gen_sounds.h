@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "datagen/synth.h"
+#include "datagen/sound/synth.h"
 
 namespace dg::sounds {
 

@@ -1,4 +1,4 @@
-#include "datagen/synth.h"
+#include "datagen/sound/synth.h"
 
 #include <vorbis/vorbisenc.h>
 
