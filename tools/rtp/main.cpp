@@ -24,7 +24,7 @@ struct Options {
   uint32_t seed = 20270103;
   uint32_t stepMs = 20;
   double width = 6.0;
-  int64_t minGames = 40000;
+  int64_t minGames = 100000;
   int64_t maxGames = 20000000;
 };
 
