@@ -1,9 +1,9 @@
 // Painting speed of the generator's canvas: the demo data paints about 150 pictures per build.
 #include <benchmark/benchmark.h>
 
-#include "datagen/canvas.h"
-#include "datagen/gen_graphics_shared.h"
-#include "datagen/png_writer.h"
+#include "datagen/paint/canvas.h"
+#include "datagen/pictures/gen_graphics_shared.h"
+#include "datagen/paint/png_writer.h"
 
 using namespace dg;
 

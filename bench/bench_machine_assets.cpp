@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "datagen/cabinet_layout.h"
+#include "datagen/model/cabinet_layout.h"
 #include "datagen/gen_machine_assets.h"
-#include "datagen/machine_source.h"
+#include "datagen/machines/machine_source.h"
 
 static void AssetSet(benchmark::State& state, const char* machine) {
   const auto src = dg::machine::Load(std::string(KK_SOURCE_DIR) + "/data/machines/" + machine + ".machine");

@@ -3,8 +3,8 @@
 // frame).
 #include <benchmark/benchmark.h>
 
-#include "datagen/mesh3ds.h"
-#include "datagen/modeller.h"
+#include "datagen/model/mesh3ds.h"
+#include "datagen/model/modeller.h"
 #include "framework/kx_engine.h"
 #include "framework/u_kx3dsloader.h"
 #include "framework/u_kxmodel.h"

@@ -16,7 +16,8 @@ run_one() {
   [ -d "$build/fuzz-seeds/$name" ] && seeds+=("$build/fuzz-seeds/$name")
   if "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 "$work" "${seeds[@]}" \
       > "$build/fuzz-work/$name.log" 2>&1; then
-    echo "fuzzed $name for ${seconds}s: $(grep -m1 -o 'cov: [0-9]*' "$build/fuzz-work/$name.log" | tail -1) $(tail -n 1 "$build/fuzz-work/$name.log")"
+    # The last coverage figure of the run (its DONE line), not the first one of the seeds.
+    echo "fuzzed $name for ${seconds}s: $(grep -o 'cov: [0-9]*' "$build/fuzz-work/$name.log" | tail -n 1) $(tail -n 1 "$build/fuzz-work/$name.log")"
   else
     echo "FUZZER FAILED: $name"; tail -n 60 "$build/fuzz-work/$name.log"; return 1
   fi

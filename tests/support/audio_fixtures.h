@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "datagen/synth.h"
+#include "datagen/sound/synth.h"
 #include "framework/u_music.h"
 
 namespace kktest {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "datagen/modeller.h"
+#include "datagen/model/modeller.h"
 #include "framework/kx_engine.h"
 #include "game/u_MainGame.h"
 #include "shell/u_Variables.h"

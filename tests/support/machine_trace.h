@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "datagen/mesh3ds.h"
+#include "datagen/model/mesh3ds.h"
 #include "framework/u_kxmodel.h"
 #include "platform/dx_math.h"
 #include "support/model_device.h"

@@ -1,9 +1,9 @@
 #include "support/menu_fixture.h"
 
 #include "datagen/datagen.h"
-#include "datagen/gen_infos.h"
-#include "datagen/gen_lists.h"
-#include "datagen/machine_source.h"
+#include "datagen/lists/gen_infos.h"
+#include "datagen/lists/gen_lists.h"
+#include "datagen/machines/machine_source.h"
 #include "framework/u_Encrypt.h"
 #include "shell/u_CheckSystem.h"
 #include "shell/u_Variables.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "datagen/datagen.h"
-#include "datagen/png_writer.h"
+#include "datagen/paint/png_writer.h"
 #include "framework/kx_engine.h"
 #include "framework/u_Encrypt.h"
 #include "framework/u_surface.h"

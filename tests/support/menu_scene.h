@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/temp_tree.h"
-#include "test_sprite_support.h"
+#include "support/sprite_support.h"
 
 namespace kktest {
 

@@ -8,14 +8,14 @@
 #include <thread>
 #include <vector>
 
-#include "datagen/cabinet_layout.h"
+#include "datagen/model/cabinet_layout.h"
 #include "datagen/datagen.h"
-#include "datagen/gen_graphics_machines.h"
+#include "datagen/pictures/gen_graphics_machines.h"
 #include "datagen/gen_machine_assets.h"
-#include "datagen/gen_machine_meshes.h"
-#include "datagen/gen_machine_textures.h"
-#include "datagen/machine_source.h"
-#include "datagen/png_writer.h"
+#include "datagen/meshes/gen_machine_meshes.h"
+#include "datagen/pictures/gen_machine_textures.h"
+#include "datagen/machines/machine_source.h"
+#include "datagen/paint/png_writer.h"
 
 namespace dg {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "datagen/cabinet_layout.h"
+#include "datagen/model/cabinet_layout.h"
 #include "datagen/datagen.h"
 
 namespace dg {
