@@ -170,6 +170,14 @@ struct TForcedPreset {
 // False with the 1-based line and the reason when the list is no valid preset list.
 bool ReadForcedPreset(const plat::StringList& Lines, TForcedPreset& Preset, int& BadLine, std::string& Reason);
 
+// The lamps First..Last of lamp group k (0..3) of the lamp ladder: false when the group is
+// unused (99), its range is empty, or it reaches past the machine's last lamp (LampCount,
+// at most 12), which no spin can light. The evaluation and the clearing of completed
+// groups share this rule.
+bool LampGroupLamps(int k, int& First, int& Last);
+// Group k has lamps and every one of them is lit.
+bool LampGroupComplete(int k);
+
 // Helpers of the part routines (u_MainGame_drawing.cpp).
 // The stage-0 atlas cell (su, sv; ou, ov): the texture transform of the engine's device,
 // which samples (u su + ou, v sv + ov) while stage 0's transform flags are COUNT2.

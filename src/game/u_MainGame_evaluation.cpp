@@ -95,19 +95,15 @@ void BookLampsAndEntries() {
     if (std::abs(m.LampSymbol[i]) == m.ResultCode) m.LampState[i] = 1;
 
   if (lamps > 0) {
-    int first = 0;
     for (int k = 0; k < 4; ++k) {
-      const int end = m.LampGroupEnd[k];
-      if (end == 99) break;  // the groups after an unused one have no start
-      bool complete = first <= end && end < lamps;
-      for (int i = first; complete && i <= end; ++i) complete = m.LampState[i] != 0;
+      if (m.LampGroupEnd[k] == 99) continue;
+      const bool complete = LampGroupComplete(k);
       m.GroupComplete = complete ? 1 : 0;
       if (complete && !m.SpecialPhase) {
         const uint32_t g = m.LampGroupSpecialGames[k];
         const uint32_t A = g / 100000, B = (g % 100000) / 100, C = g % 100;
         m.SpecialGamesToAdd = static_cast<uint16_t>(std::min<uint32_t>(C == m.ResultCode ? B : A, 65535));
       }
-      first = end + 1;
     }
   }
 

@@ -100,8 +100,11 @@ void Ready(TMainGame& g) {
                      (ButtonHeld(1) && m.CoinSlotHovered) || KeyHeld(KeySpace);
   if (!start) return;
   if (m.HasDigitDisplay && m.Credit < m.BetPerGame) return;
-  if (m.JackpotMax > 0 && m.JackpotPot < m.JackpotMax)
-    m.JackpotPot = std::min(m.JackpotPot + m.BetPerGame / 5, m.JackpotMax);
+  // The pot never stays above its maximum, also when it came in above it (a state file
+  // saved before the maximum was lowered).
+  if (m.JackpotMax > 0)
+    m.JackpotPot = static_cast<int32_t>(
+        std::min<int64_t>(static_cast<int64_t>(m.JackpotPot) + m.BetPerGame / 5, m.JackpotMax));
   m.GameState = 6;
 }
 

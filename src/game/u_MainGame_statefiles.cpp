@@ -121,6 +121,9 @@ void ReadMachineStateLines(const plat::StringList* L) {
 
   m.BetLevel = static_cast<uint8_t>(Number(L, 59, 1, 0, 255));
   m.JackpotPot = LineAt(L, 60) ? Int32(L, 60, 0) : m.JackpotStart;
+  // A machine with a pot holds it within 0..JackpotMax (a file saved before the maximum
+  // was lowered would otherwise pay more than the machine allows).
+  if (m.JackpotMax > 0) m.JackpotPot = std::clamp(m.JackpotPot, 0, m.JackpotMax);
   bool phase = false;
   const std::string* p = LineAt(L, 61);
   m.SpecialPhase = p && plat::TryStrToBool(*p, phase) && phase ? 1 : 0;

@@ -10,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "datagen/model/cabinet_layout.h"
-#include "datagen/machines/machine_source.h"
 #include "framework/kx_engine.h"
 #include "framework/u_input.h"
 #include "game/u_MainGame.h"
@@ -19,13 +17,13 @@
 #include "platform/text.h"
 #include "shell/u_MenuText.h"
 #include "shell/u_Variables.h"
+#include "support/demo_machine.h"
 #include "support/sound_log.h"
 
-namespace m = dg::machine;
 
 namespace {
 
-using Overrides = std::vector<std::pair<std::string, std::string>>;
+using Overrides = kktest::SourceKeys;
 constexpr int kSpace = 57, kF12 = 88;
 
 void ResetGlobals() {
@@ -78,15 +76,10 @@ class ReelMachine : public ::testing::Test {
   // the digit display as the generator ships it, the lowest offered bet level, state 0.
   void Load(const std::string& name, const Overrides& keys = {}, uint32_t seed = 1234) {
     ResetGlobals();
-    m::Source src = m::Load(std::string(KK_SOURCE_DIR) + "/data/machines/" + name + ".machine");
-    for (const auto& [k, v] : keys) src.Set(k, v);
-    plat::StringList lines;
-    for (const auto& s : m::Emit(src).lines) lines.Add(s);
-    std::string title;
-    ASSERT_TRUE(TMenuText().ReadMachineLines(lines, "Machines\\" + name + ".txt", title)) << MachineFileError;
-    const dg::cab::Layout layout = dg::cab::MakeLayout(src, 0);
-    Machine.HasDigitDisplay = layout.digitDisplay ? 1 : 0;
-    Machine.HasJackpotMesh = layout.assets.jackpotMesh ? 1 : 0;
+    kktest::DemoMachine flags;
+    ASSERT_TRUE(kktest::ReadDemoMachine(name, keys, flags)) << MachineFileError;
+    Machine.HasDigitDisplay = flags.digitDisplay ? 1 : 0;
+    Machine.HasJackpotMesh = flags.jackpotMesh ? 1 : 0;
     int level = 1;
     while (level < 8 && !Machine.BetLevels[level]) ++level;
     SetBetLevel(level);
@@ -489,14 +482,17 @@ TEST_F(ReelMachine, JackpotPot) {
     EXPECT_EQ(Machine.JackpotHit, 0);
     EXPECT_EQ(Machine.JackpotPot, level == 8 ? Machine.JackpotStart : 2400);
   }
-  // The bet feeds the pot by a fifth, up to its maximum.
-  Machine.JackpotPot = Machine.JackpotMax - 5;
-  Machine.Credit = Machine.CreditTarget = 1000;
-  Enter(5);
-  Key(kSpace, true);
-  Frame();
-  Key(kSpace, false);
-  EXPECT_EQ(Machine.JackpotPot, Machine.JackpotMax);
+  // The bet feeds the pot by a fifth, up to its maximum; a pot above it (saved before the
+  // maximum was lowered) is brought down to it.
+  for (const int32_t pot : {Machine.JackpotMax - 5, Machine.JackpotMax + 700}) {
+    Machine.JackpotPot = pot;
+    Machine.Credit = Machine.CreditTarget = 1000;
+    Enter(5);
+    Key(kSpace, true);
+    Frame();
+    Key(kSpace, false);
+    EXPECT_EQ(Machine.JackpotPot, Machine.JackpotMax) << pot;
+  }
 }
 
 // F12 in the frame SPACE starts the game: the game is played and booked, and the cash-out

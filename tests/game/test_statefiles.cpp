@@ -213,6 +213,26 @@ TEST_F(StateFiles, EveryDamagedLineGivesItsDefaultOrIsClampedIntoItsField) {
   EXPECT_EQ(CameraSettings.StoredDistance, 320500);
 }
 
+// A machine with a pot reads its stored pot into 0..JackpotMax; a machine without a pot
+// keeps the stored value.
+TEST_F(StateFiles, AStoredJackpotPotIsHeldWithinTheMaximum) {
+  struct Case {
+    int32_t max;
+    const char* line;
+    int32_t want;
+  };
+  for (const Case& c : {Case{2500, "12000", 2500}, Case{2500, "-40", 0}, Case{2500, "2499", 2499},
+                        Case{0, "12000", 12000}}) {
+    Select(kReel);
+    Machine.JackpotMax = c.max;
+    std::vector<std::string> l = GoodState(0);
+    l[59] = c.line;
+    Put("MACHINES\\M1REEL.CFG", l);
+    game.MachineStateFile(true);
+    EXPECT_EQ(Machine.JackpotPot, c.want) << c.max << " " << c.line;
+  }
+}
+
 TEST_F(StateFiles, SpecialPhaseLineTakesEveryBooleanAndIsWrittenAsMinusOne) {
   std::vector<std::string> l = GoodState(0);
   for (auto [line, want] : {std::pair{"True", 1}, {"-1", 1}, {"1", 1}, {"false", 0}, {"0", 0}, {"on", 0}}) {
