@@ -13,6 +13,7 @@
 #include "framework/u_Encrypt.h"
 #include "platform/text.h"
 #include "support/session.h"
+#include "support/temp_tree.h"
 
 namespace {
 
@@ -92,6 +93,43 @@ TEST(EndToEndPlay, AReelAndAMoneyMachineFromTheMenuWithCoinsCameraAndEscape) {
   EXPECT_GT(plat::StrToIntDef(discState[kStoredYawLine], 0), 0);
 
   EXPECT_EQ(s.Close(), 0) << s.Stderr();
+}
+
+// A machine state file that is there but cannot be read (a folder in its place): the player
+// is told once, plays on the defaults, and neither Escape nor the close request during the
+// next game writes over it.
+TEST(EndToEndPlay, AStateFileThatCannotBeReadIsKeptThroughAGameAndTheClose) {
+  kktest::Session s({.name = "unreadable_state", .stepped = true, .remove = {"FIRSTINT.CFG"}});
+  ASSERT_TRUE(s.Start()) << s.Error();
+  // The game holds after its first frame; loading reads the state file at step 70.
+  const std::filesystem::path folder = s.DatasDir() / "MACHINES" / "M1REEL3.CFG";
+  std::filesystem::remove(folder);
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  kktest::WriteDiskFile(folder / "inside", "kept");
+  ASSERT_TRUE(s.WaitFrames(101 + 90)) << s.Stderr();
+  Open(s, kEnglish, "language_chosen", 90);
+  Open(s, kMachineLine, "machine_choice", 90);
+  Open(s, kStartReel, "reel", 90);
+  s.Key("F5");
+  s.WaitFrames(60);
+  s.Key("space");
+  s.WaitFrames(300);
+  s.Key("Escape");
+  s.WaitFrames(60);
+  Open(s, kStartReel, "reel_again", 90);
+  s.Key("F5");
+  s.WaitFrames(20);
+  EXPECT_EQ(s.Close(), 0) << s.Stderr();
+
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_EQ(kktest::ReadDiskFile(folder / "inside"), "kept");
+  const std::string said = s.Stderr();
+  size_t told = 0;
+  for (size_t at = said.find("cannot be read"); at != std::string::npos; at = said.find("cannot be read", at + 1))
+    ++told;
+  EXPECT_EQ(told, 1u) << said;
+  EXPECT_NE(said.find("MACHINES\\M1REEL3.CFG"), std::string::npos) << said;
+  EXPECT_EQ(said.find("could not be saved"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -230,9 +231,12 @@ void SavePicture(const std::string& name, uint32_t w, uint32_t h, const std::vec
 
 }  // namespace
 
-// The play frame of every demo machine in its play camera at 640 x 480 and 1024 x 768,
-// twice: the credit and the jackpot pot (and the special games) together hold every digit
-// 0..9 over the two pictures. Written to the build tree (tests/cabinets/) to be looked at.
+// The play frame of every demo machine in its play camera at 640 x 480 and 1024 x 768, four
+// times: frame k shows the digits 3k, 3k + 1, ... on the credit, the jackpot pot (the other
+// way round) and the special games, so every display shows every digit 0..9 in a value it
+// can hold (the credit rollers hold tens, units and tenths). Written to the build tree
+// (tests/cabinets/<machine>_<width>_<k>.png) to be looked at; the test checks only that each
+// frame shows a picture, not a flat colour.
 TEST(CabinetPictures, EveryMachineInItsPlayCameraWithEveryDigit) {
   struct Size {
     uint32_t w, h;
@@ -244,18 +248,22 @@ TEST(CabinetPictures, EveryMachineInItsPlayCameraWithEveryDigit) {
     for (int i = 0; i < rig.MachineCount(); ++i) {
       const std::string name = rig.Enter(kktest::FrameRig::Kind::Play, i);
       SCOPED_TRACE(name);
-      struct Values {
-        int32_t credit, pot;
-        uint16_t special;
-      };
-      int k = 0;
-      for (const Values v : {Values{98765, 43210, 43}, Values{43210, 98765, 98}}) {
-        ShowValues(v.credit, v.pot, v.special);
+      for (int k = 0; k < 4; ++k) {
+        int d[5];
+        for (int j = 0; j < 5; ++j) d[j] = (3 * k + j) % 10;
+        const int32_t five = d[0] * 10000 + d[1] * 1000 + d[2] * 100 + d[3] * 10 + d[4];
+        const bool rollers = !Machine.IsReelMachine && !Machine.CounterDisplay;
+        const int32_t credit = rollers ? d[0] * 1000 + d[1] * 100 + d[2] * 10 : five;
+        const int32_t pot = d[4] * 10000 + d[3] * 1000 + d[2] * 100 + d[1] * 10 + d[0];
+        const int special = Machine.CounterDisplay ? d[2] * 100 + d[3] * 10 + d[4] : d[3] * 10 + d[4];
+        ShowValues(credit, pot, static_cast<uint16_t>(special));
         MainGame->UpdateStatusPanel();
         rig.Draw();
         rig.Draw();
         const std::vector<uint32_t> px = rig.Read();
-        SavePicture(name + "_" + std::to_string(s.w) + "_" + std::to_string(++k), s.w, s.h, px);
+        SavePicture(name + "_" + std::to_string(s.w) + "_" + std::to_string(k), s.w, s.h, px);
+        std::set<uint32_t> colours(px.begin(), px.end());
+        EXPECT_GT(colours.size(), 1000u) << "frame " << k;
       }
     }
   }

@@ -1,6 +1,6 @@
 // The generated menu pictures with the game's own texts over them, on the GL device and
-// read back: every hint text of every menu screen, in both languages and both fonts, sits
-// clear of the pictures' gold frame at 640 x 480, 800 x 600 and 1024 x 768; every page of
+// read back at 640 x 480, 800 x 600 and 1024 x 768: every hint text of every menu screen,
+// in both languages and both fonts, sits clear of the pictures' gold frame; every page of
 // the information files fits inside the frame and draws in a bright colour. Pictures of a
 // three-line hint and of every information page are kept in the build tree
 // (menu_pictures_gl/*.png).
@@ -37,10 +37,8 @@ struct PictureScreens {
   const char* picture;
   std::vector<uint8_t> screens;
 };
-const PictureScreens kPictures[] = {{"G-1.ZQG", {1}},
-                                    {"G-2.ZQG", {2, 6, 7, 8}},
-                                    {"DEFAULT.ZQG", {3, 10, 11, 12}},
-                                    {"G-49.ZQG", {49}}};
+const PictureScreens kPictures[] = {
+    {"G-1.ZQG", {1}}, {"G-2.ZQG", {2, 6, 7, 8}}, {"DEFAULT.ZQG", {3, 10, 11, 12}}, {"G-49.ZQG", {49}}};
 
 class MenuPicturesGl : public ::testing::Test {
  protected:
@@ -103,9 +101,7 @@ class MenuPicturesGl : public ::testing::Test {
   static int G(uint32_t p) { return static_cast<int>((p >> 8) & 0xFF); }
   static int B(uint32_t p) { return static_cast<int>(p & 0xFF); }
   // The frame's gold, from its light top to its dark foot, also when filtered down.
-  static bool Gold(uint32_t p) {
-    return R(p) >= 70 && R(p) >= G(p) && G(p) >= B(p) + 20 && R(p) >= B(p) + 45;
-  }
+  static bool Gold(uint32_t p) { return R(p) >= 70 && R(p) >= G(p) && G(p) >= B(p) + 20 && R(p) >= B(p) + 45; }
   // Rows that are gold across most of the middle of the screen, and columns that are gold
   // down most of it: the frame's lines (and any other long line of the picture).
   void GoldLines(const std::vector<uint32_t>& px, std::vector<int>& rows, std::vector<int>& cols) const {
@@ -200,6 +196,64 @@ class MenuPicturesGl : public ::testing::Test {
     SavePng("hint_three_lines_" + size, Draw(false, true));
   }
 
+  // Every page of the program, manual and credits files, in both languages and both fonts:
+  // each line inside the frame with a margin, and drawn bright (a dim line reads as
+  // switched off).
+  void InformationPagesFitAndReadBright(int w, int h) {
+    Open(w, h);
+    if (IsSkipped()) return;
+    LoadPicture("DEFAULT.ZQG");
+    std::vector<int> rows, cols;
+    GoldLines(Draw(false, false), rows, cols);
+    int inner = 0, outer = width;
+    for (int x : cols) {
+      if (x < width / 2)
+        inner = std::max(inner, x);
+      else
+        outer = std::min(outer, x);
+    }
+    ASSERT_GT(inner, 0) << "the frame's sides";
+    ASSERT_LT(outer, width);
+    const int margin = 24 * w / 800;
+    for (uint8_t font = 0; font < 2; ++font) {
+      ASSERT_TRUE(menu.LoadFont(font));
+      for (uint8_t language = 0; language < 2; ++language) {
+        Language = language;
+        for (uint8_t file = 10; file <= 12; ++file) {
+          InfoFile = file;
+          for (InfoPage = 0;; ++InfoPage) {
+            const std::string name = std::string(file == 10   ? "program"
+                                                 : file == 11 ? "manual"
+                                                              : "credits") +
+                                     (language ? "_de" : "_en") + "_page" + std::to_string(InfoPage + 1) + "_font" +
+                                     std::to_string(font) + "_" + std::to_string(w) + "x" + std::to_string(h);
+            SCOPED_TRACE(name);
+            CurrentScreen = file;
+            text.BuildScreen(false);
+            const std::vector<uint32_t> px = Draw(true, false);
+            if (font == 0 && w == 800) SavePng(name, px);
+            for (int k = 5; k <= 12; ++k) {
+              const TLine& l = Lines[k];
+              if (l.Kind == 0 || l.TextLength == 0 || l.Width <= 0) continue;
+              SCOPED_TRACE("line " + std::to_string(k) + " \"" + l.Text + "\"");
+              EXPECT_GE(l.X, inner + margin);
+              EXPECT_LE(l.X + l.Width, outer - margin);
+              int brightest = 0;
+              for (int y = l.Y; y < l.Y + l.Height; ++y)
+                for (int x = l.X; x < l.X + l.Width; ++x) {
+                  const uint32_t p = px[size_t(y) * width + x];
+                  brightest = std::max({brightest, R(p), G(p), B(p)});
+                }
+              EXPECT_GT(brightest, 200) << "the line draws dim";
+            }
+            ASSERT_LT(InfoPage, 40);
+            if (Lines[4].Kind != 1) break;
+          }
+        }
+      }
+    }
+  }
+
   kktest::GlEngine gl;
   std::unique_ptr<kktest::CurrentDirGuard> cwd;
   int width = 0, height = 0;
@@ -213,60 +267,8 @@ TEST_F(MenuPicturesGl, HintLinesSitClearOfTheFrameAt640x480) { HintsClearOfTheFr
 TEST_F(MenuPicturesGl, HintLinesSitClearOfTheFrameAt800x600) { HintsClearOfTheFrame(800, 600); }
 TEST_F(MenuPicturesGl, HintLinesSitClearOfTheFrameAt1024x768) { HintsClearOfTheFrame(1024, 768); }
 
-// Every page of the program, manual and credits files, in both languages and both fonts:
-// each line inside the frame with a margin, and drawn bright (a dim line reads as switched
-// off).
-TEST_F(MenuPicturesGl, EveryInformationPageFitsTheFrameAndReadsBright) {
-  Open(800, 600);
-  if (IsSkipped()) return;
-  LoadPicture("DEFAULT.ZQG");
-  std::vector<int> rows, cols;
-  GoldLines(Draw(false, false), rows, cols);
-  int inner = 0, outer = width;
-  for (int x : cols) {
-    if (x < width / 2)
-      inner = std::max(inner, x);
-    else
-      outer = std::min(outer, x);
-  }
-  ASSERT_GT(inner, 0) << "the frame's sides";
-  ASSERT_LT(outer, width);
-  const int margin = 24;
-  for (uint8_t font = 0; font < 2; ++font) {
-    ASSERT_TRUE(menu.LoadFont(font));
-    for (uint8_t language = 0; language < 2; ++language) {
-      Language = language;
-      for (uint8_t file = 10; file <= 12; ++file) {
-        InfoFile = file;
-        for (InfoPage = 0;; ++InfoPage) {
-          const std::string name = std::string(file == 10 ? "program" : file == 11 ? "manual" : "credits") +
-                                   (language ? "_de" : "_en") + "_page" + std::to_string(InfoPage + 1) + "_font" +
-                                   std::to_string(font);
-          SCOPED_TRACE(name);
-          CurrentScreen = file;
-          text.BuildScreen(false);
-          const std::vector<uint32_t> px = Draw(true, false);
-          if (font == 0) SavePng(name, px);
-          for (int k = 5; k <= 12; ++k) {
-            const TLine& l = Lines[k];
-            if (l.Kind == 0 || l.TextLength == 0 || l.Width <= 0) continue;
-            SCOPED_TRACE("line " + std::to_string(k) + " \"" + l.Text + "\"");
-            EXPECT_GE(l.X, inner + margin);
-            EXPECT_LE(l.X + l.Width, outer - margin);
-            int brightest = 0;
-            for (int y = l.Y; y < l.Y + l.Height; ++y)
-              for (int x = l.X; x < l.X + l.Width; ++x) {
-                const uint32_t p = px[size_t(y) * width + x];
-                brightest = std::max({brightest, R(p), G(p), B(p)});
-              }
-            EXPECT_GT(brightest, 200) << "the line draws dim";
-          }
-          ASSERT_LT(InfoPage, 40);
-          if (Lines[4].Kind != 1) break;
-        }
-      }
-    }
-  }
-}
+TEST_F(MenuPicturesGl, InformationPagesFitAndReadBrightAt640x480) { InformationPagesFitAndReadBright(640, 480); }
+TEST_F(MenuPicturesGl, InformationPagesFitAndReadBrightAt800x600) { InformationPagesFitAndReadBright(800, 600); }
+TEST_F(MenuPicturesGl, InformationPagesFitAndReadBrightAt1024x768) { InformationPagesFitAndReadBright(1024, 768); }
 
 }  // namespace
