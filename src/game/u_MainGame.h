@@ -11,6 +11,10 @@ class TMainGame {
  public:
   // Machine state file: Read True reads the selected machine's state, False writes it.
   void MachineStateFile(bool Read);
+  // Leaving play (ESC, the close request): the state file keeps the real credit and special
+  // games, the displays' targets; a competition's money is never kept, the stored state is
+  // read back instead.
+  void StoreMachineState();
   // Hiscore file (u_MainGame_statefiles.cpp): Read True reads, False writes the selected
   // machine's hiscore when a new one was set; both set Text to the hiscore text.
   void HiscoreFile(bool Read, std::string& Text);
@@ -165,6 +169,14 @@ struct TForcedPreset {
 };
 // False with the 1-based line and the reason when the list is no valid preset list.
 bool ReadForcedPreset(const plat::StringList& Lines, TForcedPreset& Preset, int& BadLine, std::string& Reason);
+
+// The lamps First..Last of lamp group k (0..3) of the lamp ladder: false when the group is
+// unused (99), its range is empty, or it reaches past the machine's last lamp (LampCount,
+// at most 12), which no spin can light. The evaluation and the clearing of completed
+// groups share this rule.
+bool LampGroupLamps(int k, int& First, int& Last);
+// Group k has lamps and every one of them is lit.
+bool LampGroupComplete(int k);
 
 // Helpers of the part routines (u_MainGame_drawing.cpp).
 // The stage-0 atlas cell (su, sv; ou, ov): the texture transform of the engine's device,

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "game/u_MainGame.h"
+#include "game/u_MainGame_money.h"
+#include "game/u_MainGame_play.h"
 #include "platform/random.h"
 #include "shell/u_Variables.h"
 
@@ -93,19 +95,15 @@ void BookLampsAndEntries() {
     if (std::abs(m.LampSymbol[i]) == m.ResultCode) m.LampState[i] = 1;
 
   if (lamps > 0) {
-    int first = 0;
     for (int k = 0; k < 4; ++k) {
-      const int end = m.LampGroupEnd[k];
-      if (end == 99) break;  // the groups after an unused one have no start
-      bool complete = first <= end && end < lamps;
-      for (int i = first; complete && i <= end; ++i) complete = m.LampState[i] != 0;
+      if (m.LampGroupEnd[k] == 99) continue;
+      const bool complete = LampGroupComplete(k);
       m.GroupComplete = complete ? 1 : 0;
       if (complete && !m.SpecialPhase) {
         const uint32_t g = m.LampGroupSpecialGames[k];
         const uint32_t A = g / 100000, B = (g % 100000) / 100, C = g % 100;
         m.SpecialGamesToAdd = static_cast<uint16_t>(std::min<uint32_t>(C == m.ResultCode ? B : A, 65535));
       }
-      first = end + 1;
     }
   }
 
@@ -236,12 +234,14 @@ uint8_t TMainGame::EvaluateSpin(bool Book) {
   if (m.SpecialGames > 0 && (W > 0 || m.MarkedMiddle)) W = m.SpecialGameWin;
   m.SpinWon = W > 0 ? 1 : 0;
 
+  money::SpinExcess = 0;
   if (m.GameState == 101 && W > 0) {
     if (ProgramPhase == PhaseSimulation) {
       SimulationWon += 10 * W;
     } else {
+      // Shown and booked at once; a coin still counting up keeps counting.
       m.Credit += 10 * W;
-      m.CreditTarget = m.Credit;
+      play::BookCredit(play::TBooking::Win, 10 * W);
     }
   } else if (m.HasRiskLadder && !m.IsReelMachine &&
              ((m.SymB == Joker && m.JokerEntersRisk) || (W > 0 && m.SpecialGames <= m.RiskSpecialGameLimit))) {
@@ -258,7 +258,8 @@ uint8_t TMainGame::EvaluateSpin(bool Book) {
         SimulationWon += d;
       } else if (!likelihood) {
         W -= d / 10;
-        m.CreditTarget += d;
+        play::BookCredit(play::TBooking::Win, d);
+        money::SpinExcess = d;
       }
     }
     if (!m.SpecialPhase) {

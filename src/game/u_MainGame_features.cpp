@@ -2,11 +2,13 @@
 // kinds 1 to 3, the steps after a ladder entry and after the chase light, the weighted
 // random ladder entry, the chase-light move and the lamps of the lamp groups and the
 // special entries.
+#include <algorithm>
 #include <cstdlib>
 
 #include "framework/u_music.h"
 #include "game/u_MainGame.h"
 #include "game/u_MainGame_money.h"
+#include "game/u_MainGame_play.h"
 #include "platform/random.h"
 #include "shell/u_Variables.h"
 
@@ -109,7 +111,8 @@ void TMainGame::ApplySymbolFeature() {
     EnterStep(4);
     M.ButtonLit[1] = 1;
     M.FeatureTriggered = 1;
-    M.CreditTarget = M.Credit;
+    // The ladder step stands in for the spin's win: its excess is not paid.
+    if (SpinExcess) play::BookCredit(play::TBooking::Win, -SpinExcess);
     return;
   }
   if (!joker) return;
@@ -147,10 +150,11 @@ void TMainGame::ApplySymbolFeature() {
     M.ButtonLit[1] = 1;
   }
   M.FeatureTriggered = 1;
-  // The joker pays 3.00 during special games; the simulation books it apart from the credit.
+  // The joker pays 3.00 during special games, in place of the spin's ladder excess; the
+  // simulation books it apart from the credit.
   if (sg > 0) {
     if (InSimulation()) SimulationWon += 300;
-    else M.CreditTarget = M.Credit + 300;
+    else play::BookCredit(play::TBooking::Win, 300 - SpinExcess);
   }
 }
 
@@ -275,17 +279,27 @@ void TMainGame::MoveChaseLight(bool Final) {
   if (M.ChasePos == old) M.ChasePos = old != 0 ? 0 : 1;
 }
 
+bool LampGroupLamps(int k, int& First, int& Last) {
+  const TMachineState& M = Machine;
+  if (k < 0 || k > 3 || M.LampGroupEnd[k] == 99) return false;
+  First = k == 0 ? 0 : M.LampGroupEnd[k - 1] + 1;
+  Last = M.LampGroupEnd[k];
+  return First <= Last && Last < std::min<int>(M.LampCount, 12);
+}
+
+bool LampGroupComplete(int k) {
+  int first = 0, last = -1;
+  if (!LampGroupLamps(k, first, last)) return false;
+  for (int i = first; i <= last; ++i)
+    if (!Machine.LampState[i]) return false;
+  return true;
+}
+
 void TMainGame::ClearCompletedLampGroups() {
-  TMachineState& M = Machine;
   for (int k = 0; k < 4; ++k) {
-    const int last = M.LampGroupEnd[k];
-    if (last == 99) continue;
-    const int first = k == 0 ? 0 : M.LampGroupEnd[k - 1] + 1;
-    if (first > last || last >= 12) continue;
-    bool all = true;
-    for (int i = first; i <= last; ++i) all = all && M.LampState[i];
-    if (all)
-      for (int i = first; i <= last; ++i) M.LampState[i] = 0;
+    int first = 0, last = -1;
+    if (LampGroupComplete(k) && LampGroupLamps(k, first, last))
+      for (int i = first; i <= last; ++i) Machine.LampState[i] = 0;
   }
 }
 

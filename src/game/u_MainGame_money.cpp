@@ -5,6 +5,7 @@
 
 #include "game/u_MainGame.h"
 #include "game/u_MainGame_money.h"
+#include "game/u_MainGame_play.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "shell/u_Variables.h"
@@ -32,13 +33,22 @@ constexpr int kSlotDiscsRunning = 9;
 constexpr int kSlotMachineRunning = 12;
 constexpr int kSlotDiscStart = 17;
 
+// The forced line of the current game, or null when no list is active or no line is left.
+const std::string* CurrentForcedLine() {
+  const TMachineState& M = Machine;
+  if (!M.ForcedActive || !M.ForcedResults || M.ForcedLine < 4 || M.ForcedLine >= M.ForcedResults->Count())
+    return nullptr;
+  return &(*M.ForcedResults)[M.ForcedLine];
+}
+
 // The forced stop of disc d from characters First and First + 1 (1-based) of the current
-// forced line, or -1 for a random stop: no list, no line left, or a line that does not
-// hold two decimal digits naming one of the disc's positions.
+// forced line, or -1 for a random stop: no line left, or a line that does not hold two
+// decimal digits naming one of the disc's positions.
 int ForcedStop(int d, int First) {
   const TMachineState& M = Machine;
-  if (!M.ForcedActive || !M.ForcedResults || M.ForcedLine < 4 || M.ForcedLine >= M.ForcedResults->Count()) return -1;
-  const std::string& line = (*M.ForcedResults)[M.ForcedLine];
+  const std::string* forced = CurrentForcedLine();
+  if (!forced) return -1;
+  const std::string& line = *forced;
   if (line.size() < static_cast<size_t>(First + 1)) return -1;
   const char a = line[First - 1], b = line[First];
   if (a < '0' || a > '9' || b < '0' || b > '9') return -1;
@@ -150,7 +160,7 @@ void StepStartStates() {
           SimulationWon -= M.CostPerGame;
         } else {
           TimerIn(1600);
-          M.CreditTarget = M.Credit - M.CostPerGame;
+          play::BookCredit(play::TBooking::Stake, -M.CostPerGame);
         }
       }
       break;
@@ -250,7 +260,9 @@ void StepStartStates() {
         }
         const int p = ForcedStop(1, 3);
         StopDisc(1, p >= 0 ? p : plat::Random(M.ReelSymbolCount[1]), false);
-        if (p >= 0) ++M.ForcedLine;
+        // The line served this game whatever it held; a bad field only stopped its disc
+        // at random, so the next game takes the next line.
+        if (CurrentForcedLine()) ++M.ForcedLine;
         M.ButtonLit[1] = 0;
         TimerInPlay(MachineSounds.Waits[0]);
       }

@@ -1,13 +1,15 @@
 // Machine state and hiscore files: each machine keeps its last game (credit, special games,
 // lamps, camera, bet level, jackpot pot, feature counters) in MACHINES\<m>.CFG and its best
 // result in MACHINES\<m>.SHI (reel machines) or .HI (disc machines), enciphered line lists
-// replaced atomically, so an interrupted write leaves the previous file.
+// replaced atomically, so an interrupted write leaves the previous file. A file that is
+// there but cannot be read is reported and left as it is.
 #include "game/u_MainGame_statefiles.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <set>
 
 #include "framework/u_Encrypt.h"
 #include "game/u_MainGame.h"
@@ -72,13 +74,45 @@ TEncrypt& Cipher() {
   return Encrypt ? *Encrypt : local;
 }
 
-// The file's lines, or false when it is missing or cannot be read.
-bool Load(const std::string& path, plat::StringList& list) {
-  return !path.empty() && plat::FileExists(path) && LoadDataList(path, BaseSeed, list);
+// Saved files that are there but could not be read at their last read, by disk path. The
+// records then hold defaults, not what the file holds, so such a file is never written
+// over; a later read that succeeds, or finds the file gone, releases it.
+std::set<std::string>& UnreadableFiles() {
+  static std::set<std::string> files;
+  return files;
+}
+
+std::string DiskKey(const std::string& path) {
+  const std::string disk = plat::ResolvePath(path);
+  return !disk.empty() && disk[0] == '/' ? disk : plat::GetCurrentDir() + "/" + disk;
+}
+
+// The file's lines, or false when it is missing or cannot be read. A file that is there
+// (a folder in its place included) but cannot be read is reported once and kept.
+bool Load(const std::string& path, plat::StringList& list, const char* what) {
+  list.Clear();
+  if (path.empty()) return false;
+  const std::string key = DiskKey(path);
+  if (!plat::FileExists(path) && !plat::DirectoryExists(path)) {
+    UnreadableFiles().erase(key);
+    return false;
+  }
+  try {
+    TEncrypt().LoadList(path, 1, list, BaseSeed, false, true);
+    UnreadableFiles().erase(key);
+    return true;
+  } catch (const plat::FileError& e) {
+    list.Clear();
+    if (UnreadableFiles().insert(key).second)
+      plat::MessageDlg(std::string("The ") + what + " " + path +
+                           " cannot be read. It is kept as it is and not written in this session.\n" + e.what(),
+                       plat::DialogKind::Warning);
+    return false;
+  }
 }
 
 void Save(const std::string& path, const plat::StringList& list, const char* what) {
-  if (path.empty()) return;
+  if (path.empty() || UnreadableFiles().count(DiskKey(path))) return;
   try {
     Cipher().SaveList(path, 0, list, BaseSeed, false, true);
   } catch (const plat::FileError& e) {
@@ -121,6 +155,9 @@ void ReadMachineStateLines(const plat::StringList* L) {
 
   m.BetLevel = static_cast<uint8_t>(Number(L, 59, 1, 0, 255));
   m.JackpotPot = LineAt(L, 60) ? Int32(L, 60, 0) : m.JackpotStart;
+  // A machine with a pot holds it within 0..JackpotMax (a file saved before the maximum
+  // was lowered would otherwise pay more than the machine allows).
+  if (m.JackpotMax > 0) m.JackpotPot = std::clamp(m.JackpotPot, 0, m.JackpotMax);
   bool phase = false;
   const std::string* p = LineAt(L, 61);
   m.SpecialPhase = p && plat::TryStrToBool(*p, phase) && phase ? 1 : 0;
@@ -173,7 +210,7 @@ void TMainGame::MachineStateFile(bool Read) {
   const std::string path = MachineStateFileName();
   if (Read) {
     plat::StringList list;
-    ReadMachineStateLines(Load(path, list) ? &list : nullptr);
+    ReadMachineStateLines(Load(path, list, "machine state file") ? &list : nullptr);
     return;
   }
   // Play on a preset list must not change the stored state.
@@ -191,7 +228,7 @@ void TMainGame::HiscoreFile(bool Read, std::string& Text) {
   Text = kNoDate;
   if (Read) {
     plat::StringList list;
-    ReadHiscoreLines(Load(path, list) ? &list : nullptr, Text);
+    ReadHiscoreLines(Load(path, list, "hiscore file") ? &list : nullptr, Text);
   } else if (Machine.IsReelMachine) {
     if (NewMoneyHiscore) Save(path, {plat::IntToStr(MoneyHiscore), plat::ShortDateToday()}, "hiscore");
   } else if (NewCompetitionHiscore) {

@@ -95,6 +95,21 @@ bool Sniff(const uint8_t* d, size_t n, D3DXIMAGE_FILEFORMAT& kind, uint32_t& w, 
   return false;
 }
 
+// Every chunk of a PNG lies within the data, up to and including IEND. The PNG reader
+// behind SDL_image does not see the end of a memory source: a chunk that claims more bytes
+// than there are is read on past the end, inflating garbage for as long as the claim
+// (seconds for a claim of 2 GB), and a missing IEND has it read a header from beyond.
+bool PngChunksFit(const uint8_t* d, size_t n) {
+  size_t pos = 8;  // after the signature
+  while (n - pos >= 12) {
+    const uint32_t len = Be32(d + pos);
+    if (len > 0x7FFFFFFFu || len > n - pos - 12) return false;
+    if (std::memcmp(d + pos + 4, "IEND", 4) == 0) return true;
+    pos += 12 + static_cast<size_t>(len);
+  }
+  return false;
+}
+
 bool SaneSize(uint64_t w, uint64_t h) {
   return w >= 1 && h >= 1 && w <= kMaxPictureSide && h <= kMaxPictureSide && w * h <= kMaxPicturePixels;
 }
@@ -151,6 +166,7 @@ Result DecodePicture(const void* data, size_t size, DecodedPicture& out) {
   D3DXIMAGE_FILEFORMAT kind{};
   uint32_t w = 0, h = 0;
   if (!Sniff(bytes, size, kind, w, h) || !SaneSize(w, h)) return D3DXERR_INVALIDDATA;
+  if (kind == D3DXIFF_PNG && !PngChunksFit(bytes, size)) return D3DXERR_INVALIDDATA;
 
   SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
   if (!rw) return D3DXERR_INVALIDDATA;

@@ -137,9 +137,20 @@ bool DirectoryExists(const std::string& winPath) {
   return !disk.empty() && IsDir(disk);
 }
 
+namespace {
+std::string& ReadErrorPath() {
+  static std::string path;
+  return path;
+}
+}  // namespace
+
+void SetReadErrorForTests(const std::string& winPath) { ReadErrorPath() = winPath; }
+
 std::vector<uint8_t> ReadFile(const std::string& winPath) {
   const std::string disk = ResolvePath(winPath);
   if (disk.empty()) throw FileOpenError("Cannot open file \"" + winPath + "\". Not a file", winPath);
+  if (!ReadErrorPath().empty() && SameText(ReadErrorPath(), winPath))
+    throw FileOpenError("Cannot read file \"" + winPath + "\". " + std::strerror(EIO), winPath);
   const int fd = open(disk.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw FileOpenError("Cannot open file \"" + winPath + "\". " + std::strerror(errno), winPath);
   struct stat st {};

@@ -48,6 +48,9 @@ bool DirectoryExists(const std::string& winPath);  // an existing folder
 
 // The whole file. Throws FileOpenError naming winPath when it is missing or unreadable.
 std::vector<uint8_t> ReadFile(const std::string& winPath);
+// Test hook: reading winPath (the same string without regard to case) fails with an I/O
+// error while the file stays as it is; an empty path ends it.
+void SetReadErrorForTests(const std::string& winPath);
 
 // Replaces (or creates) the file so that a crash at any moment leaves either the old or
 // the new content: a temporary file in the same folder, fsync, rename over the target,

@@ -74,8 +74,9 @@ void GraphicsLine(uint8_t Line, uint8_t Value) {
       }
       break;
     case 6:
-      FontIndex = static_cast<uint8_t>(Value - 1);
-      if (Menu != nullptr) Menu->LoadFont(FontIndex);
+      // LoadFont takes the index over only when the font loaded: a font that fails keeps
+      // the one in use, so the screen names it and the settings store it.
+      if (Menu != nullptr) Menu->LoadFont(static_cast<uint8_t>(Value - 1));
       break;
     case 7: ObjectDetail = static_cast<uint8_t>(Value - 1); break;
     case 8: TextureQuality = static_cast<uint8_t>(Value - 1); break;

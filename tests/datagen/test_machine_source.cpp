@@ -218,7 +218,9 @@ TEST(MachineSource, DemoMachinesCoverEveryKind) {
   EXPECT_EQ(specialCounters, (std::set<int64_t>{0, 1, 2}));  // none, rollers or counter, drum
   EXPECT_EQ(extraKinds, (std::set<int64_t>{0, 1, 2, 3}));
   EXPECT_EQ(toggles, (std::set<int64_t>{0, 2, 3}));
-  for (const auto* both : {&counterDisplay, &ladder, &tripleLadder, &nudges, &autoEnd, &thirdDigit, &panelInfo,
+  // Every machine with nudges has its end button, so none ends its nudges by itself.
+  EXPECT_EQ(autoEnd, (std::set<bool>{false}));
+  for (const auto* both : {&counterDisplay, &ladder, &tripleLadder, &nudges, &thirdDigit, &panelInfo,
                            &stopOrder})
     EXPECT_EQ(both->size(), 2u);
 }

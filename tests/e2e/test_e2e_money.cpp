@@ -18,9 +18,9 @@ constexpr int kSimulation = 228;    // machine choice line 18
 
 // M4DISC3 from its default camera: the windows of the three discs, the game count of the
 // simulation and the credit display.
-constexpr kktest::DesignRect kDiscs[3] = {{275, 150, 335, 195}, {385, 232, 416, 282}, {465, 150, 525, 195}};
+constexpr kktest::DesignRect kDiscs[3] = {{290, 150, 340, 180}, {388, 225, 413, 262}, {458, 150, 508, 180}};
 constexpr kktest::DesignRect kGameCount = {250, 188, 550, 214};
-constexpr kktest::DesignRect kCredit = {430, 362, 510, 382};
+constexpr kktest::DesignRect kCredit = {452, 338, 500, 356};  // its ones and cents
 
 bool LitRed(int r, int g, int b) { return r > 170 && g < 110 && b < 110; }
 
@@ -44,7 +44,8 @@ TEST(MoneyMachineSession, CoinsGamesAndTheSimulationOnM4DISC3) {
   int moved = 0;
   for (const kktest::DesignRect& d : kDiscs) moved += after.Changed(before, d) > 0.05 ? 1 : 0;
   EXPECT_GE(moved, 1) << "the discs stand at new positions";
-  EXPECT_GT(after.Changed(before, kCredit), 0.1) << "the credit changed";
+  // 0.00 before; after two games the credit may differ in one digit window only (5.00).
+  EXPECT_GT(after.Changed(before, kCredit), 0.02) << "the credit changed";
   EXPECT_GT(after.Share(kCredit, LitRed), 0.05) << "the credit display shows the credit";
 
   s.Key("Escape");

@@ -13,8 +13,8 @@ constexpr int kEnglish = 213;      // the language choice of a first start
 constexpr int kMachineLine = 277;  // main menu: to the machine choice
 constexpr int kStartReel = 510;    // machine choice: START GAME of a reel machine
 // The reels and the credit digits of M1REEL3 on the play screen, design pixels.
-constexpr kktest::DesignRect kReels = {280, 215, 520, 290};
-constexpr kktest::DesignRect kCredit = {310, 357, 402, 382};
+constexpr kktest::DesignRect kReels = {285, 210, 515, 270};
+constexpr kktest::DesignRect kCredit = {318, 337, 402, 356};
 
 void Open(kktest::Session& s, int y, int frames) {
   s.Click(400, y);

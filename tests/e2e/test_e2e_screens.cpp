@@ -1,5 +1,6 @@
 // The menu screens as a person uses them: paging through the manual with its page lines,
-// and switching the language on the system screen, which rebuilds the screens in German.
+// switching the language on the system screen, which rebuilds the screens in German, and
+// a three-line hint at the foot of the graphics screen, clear of the picture's frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,6 +61,47 @@ TEST(EndToEndScreens, TheManualPagesThroughAndTheLanguageLineSwitchesToGerman) {
   const kktest::Shot germanMenu = s.Screenshot("main_menu_german");
   EXPECT_GT(germanMenu.Changed(menu, {100, 190, 700, 480}), 0.01) << "the main menu in German";
   EXPECT_EQ(s.Close(), 0) << s.Stderr();
+}
+
+// The frame's gold, light at the top and dark at the foot.
+bool Gold(int r, int g, int b) { return r >= 70 && r >= g && g >= b + 20 && r >= b + 45; }
+bool Hint(int r, int g, int b) { return r < 120 && g > 150 && b > 150; }
+
+// The anti-aliasing line of the graphics screen has the longest hint, three lines, in a full
+// screen of 640 x 480 and of 1024 x 768 (the mode the settings name, on a desktop that size).
+TEST(EndToEndScreens, AThreeLineHintSitsClearOfTheFrameAtTheFootOfTheScreen) {
+  struct Mode {
+    int w, h;
+    const char* code;
+  };
+  for (const Mode m : {Mode{640, 480, "1606400480"}, Mode{1024, 768, "3210240768"}}) {
+    const std::string size = std::to_string(m.w) + "x" + std::to_string(m.h);
+    SCOPED_TRACE(size);
+    kktest::Session s({.name = "hints_" + size,
+                       .screenWidth = m.w,
+                       .screenHeight = m.h,
+                       .stepped = true,
+                       .env = {"LC_ALL=en_GB.UTF-8"},
+                       .files = {{"FIRSTINT.CFG", kktest::SettingsFile({m.code, "0", "0", "0", "0", "0", "29", "0",
+                                                                         "0", "0", "0", "0", "0", "0"})}}});
+    ASSERT_TRUE(s.Start()) << s.Error();
+    ASSERT_TRUE(s.WaitFrames(kMenuFrames)) << s.Stderr();
+    Open(s, 400, kSetupLine, "setup_menu");
+    Open(s, 400, 257, "graphics");
+    s.Move(400, 423);  // ANTI ALIASING, design y 410
+    s.WaitFrames(40);
+    const kktest::Shot shot = s.Screenshot("graphics_hint");
+    ASSERT_FALSE(shot.Empty());
+    EXPECT_EQ(shot.WinW, m.w);
+    // The three hint lines fill design y 537 to 595.
+    for (const kktest::DesignRect line : {kktest::DesignRect{100, 540, 700, 555}, kktest::DesignRect{60, 559, 740, 574},
+                                          kktest::DesignRect{40, 578, 760, 594}})
+      EXPECT_GT(shot.Share(line, Hint), 0.03) << "a hint line at design y " << line.Top;
+    for (int y = 536; y < 596; ++y)
+      EXPECT_LT(shot.Share({100, y, 700, y + 1}, Gold), 0.2) << "a gold line through the hints at design y " << y;
+    EXPECT_GT(shot.Share({100, 598, 700, 600}, Gold), 0.5) << "the frame's foot below them";
+    EXPECT_EQ(s.Close(), 0) << s.Stderr();
+  }
 }
 
 }  // namespace

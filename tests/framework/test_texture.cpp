@@ -5,6 +5,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <chrono>
+#include <fstream>
+#include <iterator>
+
 #include "datagen/paint/canvas.h"
 #include "datagen/datagen.h"
 #include "datagen/pictures/gen_graphics_shared.h"
@@ -175,6 +179,50 @@ TEST(PictureDecode, CorruptBytesFailCleanly) {
     EXPECT_EQ(DecodePicture(bytes.data(), bytes.size(), pic), D3DXERR_INVALIDDATA) << name;
     EXPECT_TRUE(pic.Pixels.empty()) << name;
   }
+}
+
+// A PNG whose chunk claims more bytes than the file holds is refused before it is decoded:
+// the decoder would otherwise inflate on past the end of the data for as long as the claim.
+TEST(PictureDecode, ChunksLongerThanTheFileAreRefusedAtOnce) {
+  const Bytes png = Png(6, 4, false);
+  // The first chunk after the signature and IHDR (8 + 25 bytes) is the image data.
+  ASSERT_EQ(std::string(png.begin() + 37, png.begin() + 41), "IDAT");
+  auto withIdatLength = [&](uint32_t len) {
+    Bytes b = png;
+    b[33] = static_cast<uint8_t>(len >> 24), b[34] = static_cast<uint8_t>(len >> 16);
+    b[35] = static_cast<uint8_t>(len >> 8), b[36] = static_cast<uint8_t>(len);
+    return b;
+  };
+  // The two files fuzzing found, kept as the texture target's seeds.
+  auto finding = [](const char* name) {
+    std::ifstream f(std::string(KK_SOURCE_DIR) + "/fuzz/corpus/fuzz_texture/" + name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(f), {});
+  };
+  Bytes noEnd = png;
+  noEnd.resize(png.size() - 12);  // the IEND chunk cut off
+  const std::pair<const char*, Bytes> cases[] = {
+      {"found: IDAT claims 2 GB", finding("png-idat-claims-2gb.png")},
+      {"found: IDAT claims 1.3 GB", finding("png-idat-too-large-2.png")},
+      {"IDAT claims 2 GB", withIdatLength(0x7F000000u)},
+      {"IDAT claims more than 2^31 - 1", withIdatLength(0xFFFFFFF0u)},
+      {"IDAT one byte past the end", withIdatLength(static_cast<uint32_t>(png.size()) - 33 - 12 + 1)},
+      {"no IEND", noEnd},
+  };
+  for (const auto& [name, bytes] : cases) {
+    ASSERT_FALSE(bytes.empty()) << name;
+    DecodedPicture pic;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(DecodePicture(bytes.data(), bytes.size(), pic), D3DXERR_INVALIDDATA) << name;
+    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    // Well under a frame, with room for sanitizer builds and a loaded machine.
+    EXPECT_LT(ms, 50.0) << name;
+  }
+  // Data after IEND is no chunk of the picture: it still decodes.
+  Bytes trailing = png;
+  trailing.insert(trailing.end(), {0x7F, 0, 0, 0, 'I', 'D', 'A', 'T'});
+  DecodedPicture pic;
+  EXPECT_EQ(DecodePicture(trailing.data(), trailing.size(), pic), S_OK);
+  EXPECT_EQ(pic.Info.Width, 6u);
 }
 
 // ---------------------------------------------------------------- textures on a device

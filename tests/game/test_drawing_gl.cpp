@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "shell/u_MenuText.h"
 #include "shell/u_Variables.h"
 #include "support/bare_gl.h"
+#include "support/frame_rig.h"
 #include "support/gl_engine.h"
 #include "support/temp_tree.h"
 
@@ -200,4 +202,69 @@ TEST_F(DrawingGl, EveryDemoMachineShowsItsLampsLit) {
     EXPECT_GT(changed, lit.size() / 200) << "pixels changed by the lamps";
   }
   CompetitionMode = 0;
+}
+
+namespace {
+
+// The shown values of every display of the selected machine: the credit, the special
+// games and the jackpot pot, standing (shown = target).
+void ShowValues(int32_t credit, int32_t pot, uint16_t specialGames) {
+  TMachineState& m = Machine;
+  m.Credit = m.CreditTarget = credit;
+  m.JackpotPot = pot;
+  m.SpecialGames = m.SpecialGamesTarget = specialGames;
+  m.GameState = 200;  // no state: the money machines start no game on the credit
+  m.TrayCount = 12;   // coins in the pay-out tray
+  m.TrayAlpha = 255;
+}
+
+void SavePicture(const std::string& name, uint32_t w, uint32_t h, const std::vector<uint32_t>& px) {
+  dg::Canvas c{int(w), int(h)};
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) c.Set(int(x), int(y), dg::Rgb(px[size_t(y) * w + x] & 0xFFFFFFu));
+  const dg::Bytes png = dg::EncodePng(c, dg::PngKind::Rgb);
+  const std::filesystem::path out = std::filesystem::path(KK_BIN_DIR) / ".." / "tests" / "cabinets";
+  std::filesystem::create_directories(out);
+  std::ofstream f(out / (name + ".png"), std::ios::binary);
+  f.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
+
+}  // namespace
+
+// The play frame of every demo machine in its play camera at 640 x 480 and 1024 x 768, four
+// times: frame k shows the digits 3k, 3k + 1, ... on the credit, the jackpot pot (the other
+// way round) and the special games, so every display shows every digit 0..9 in a value it
+// can hold (the credit rollers hold tens, units and tenths). Written to the build tree
+// (tests/cabinets/<machine>_<width>_<k>.png) to be looked at; the test checks only that each
+// frame shows a picture, not a flat colour.
+TEST(CabinetPictures, EveryMachineInItsPlayCameraWithEveryDigit) {
+  struct Size {
+    uint32_t w, h;
+  };
+  for (const Size s : {Size{640, 480}, Size{1024, 768}}) {
+    kktest::FrameRig rig;
+    if (!rig.Open(s.w, s.h)) GTEST_SKIP() << "no GL device";
+    ASSERT_EQ(rig.MachineCount(), 7);
+    for (int i = 0; i < rig.MachineCount(); ++i) {
+      const std::string name = rig.Enter(kktest::FrameRig::Kind::Play, i);
+      SCOPED_TRACE(name);
+      for (int k = 0; k < 4; ++k) {
+        int d[5];
+        for (int j = 0; j < 5; ++j) d[j] = (3 * k + j) % 10;
+        const int32_t five = d[0] * 10000 + d[1] * 1000 + d[2] * 100 + d[3] * 10 + d[4];
+        const bool rollers = !Machine.IsReelMachine && !Machine.CounterDisplay;
+        const int32_t credit = rollers ? d[0] * 1000 + d[1] * 100 + d[2] * 10 : five;
+        const int32_t pot = d[4] * 10000 + d[3] * 1000 + d[2] * 100 + d[1] * 10 + d[0];
+        const int special = Machine.CounterDisplay ? d[2] * 100 + d[3] * 10 + d[4] : d[3] * 10 + d[4];
+        ShowValues(credit, pot, static_cast<uint16_t>(special));
+        MainGame->UpdateStatusPanel();
+        rig.Draw();
+        rig.Draw();
+        const std::vector<uint32_t> px = rig.Read();
+        SavePicture(name + "_" + std::to_string(s.w) + "_" + std::to_string(k), s.w, s.h, px);
+        std::set<uint32_t> colours(px.begin(), px.end());
+        EXPECT_GT(colours.size(), 1000u) << "frame " << k;
+      }
+    }
+  }
 }

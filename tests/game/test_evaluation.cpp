@@ -3,6 +3,8 @@
 // disc machines and what the likelihood calculation sees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -231,6 +233,44 @@ TEST_F(Evaluation, LampGroupsAndBonusEntries) {
   Machine.SpecialGamesToAdd = 0;
   game_.EvaluateSpin(true);
   EXPECT_EQ(Machine.SpecialGamesToAdd, 0);
+}
+
+// The evaluation awards a lamp group exactly when the clearing after the game clears it: a
+// group reaching past the machine's last lamp is neither, nor is an empty one or one after
+// an unused group. Group k awards k + 1 games (A; C = 99 is never the result code).
+TEST_F(Evaluation, AGroupCountsCompleteAlikeForTheAwardAndTheClearing) {
+  struct Case {
+    const char* what;
+    uint8_t lampCount;
+    std::array<uint8_t, 4> ends;
+    std::vector<int> lit;
+    uint16_t award;
+    std::vector<int> litAfter;
+  };
+  const Case cases[] = {
+      {"past the last lamp", 10, {3, 7, 11, 99}, {8, 9, 10, 11}, 0, {8, 9, 10, 11}},
+      {"ends at the last lamp", 10, {3, 7, 9, 99}, {8, 9}, 3, {}},
+      {"all twelve lamps", 12, {3, 7, 11, 99}, {8, 9, 10, 11}, 3, {}},
+      {"empty and after unused", 12, {5, 2, 99, 8}, {0, 1, 2, 3, 4, 5, 6, 7, 8}, 1, {6, 7, 8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadMachine("M4DISC3", {{"bonus_entries", "0"}});
+    Machine.LampCount = c.lampCount;
+    for (int k = 0; k < 4; ++k) {
+      Machine.LampGroupEnd[k] = c.ends[k];
+      Machine.LampGroupSpecialGames[k] = static_cast<uint32_t>(k + 1) * 100000 + 99;
+    }
+    for (int i : c.lit) Machine.LampState[i] = 1;
+    Show(102, 3, 405);  // no line, no lamp lit by the spin
+    game_.EvaluateSpin(true);
+    EXPECT_EQ(Machine.ResultCode, 0);
+    EXPECT_EQ(Machine.SpecialGamesToAdd, c.award);
+    game_.ClearCompletedLampGroups();
+    std::array<uint8_t, 12> want{};
+    for (int i : c.litAfter) want[static_cast<size_t>(i)] = 1;
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), Machine.LampState));
+  }
 }
 
 // The disc machines' risk ladder entry with steps 0.20, 0.40, 0.80: the excess over the

@@ -332,6 +332,7 @@ TEST_F(Features, ChaseLightJumpsToAnotherFieldAndPicksTheEndByWeight) {
 }
 
 TEST_F(Features, CompletedLampGroupsAreCleared) {
+  Machine.LampCount = 12;
   const uint8_t ends[4] = {3, 7, 99, 99};
   std::copy(ends, ends + 4, Machine.LampGroupEnd);
   for (int i : {0, 1, 2, 3, 5, 6, 7}) Machine.LampState[i] = 1;

@@ -227,6 +227,27 @@ TEST_F(MoneyMachine, ForcedGamesStopAtTheirLinesThenAtRandom) {
   EXPECT_GT(later.size(), 3u);
 }
 
+// A malformed line or one beyond the disc serves its one game (the bad field stops its disc
+// at random) and the next game takes the next line.
+TEST_F(MoneyMachine, BadForcedLinesAreUsedOnceLikeGoodOnes) {
+  Load("M4DISC3");
+  for (const char* l : {"500", "0", "", "", "05xx07", "069908", "010203"}) forced.Add(l);
+  Machine.ForcedActive = 1;
+  Machine.Credit = Machine.CreditTarget = 500;
+  const uint8_t want[3][2] = {{5, 7}, {6, 8}, {1, 3}};
+  PathTo(10);
+  for (int g = 0; g < 3; ++g) {
+    PathTo(100);
+    EXPECT_EQ(Machine.StopPos[0], want[g][0]) << "game " << g;
+    EXPECT_EQ(Machine.StopPos[2], want[g][1]) << "game " << g;
+    EXPECT_EQ(Machine.ForcedLine, 5 + g);
+    if (g == 2) {
+      EXPECT_EQ(Machine.StopPos[1], 2) << "the good line after the bad ones";
+    }
+    ASSERT_TRUE(PlayGame());
+  }
+}
+
 TEST_F(MoneyMachine, ForcedListRulesForTheReSpunDiscACompetitionAndBadLines) {
   struct Case {
     const char* what;
@@ -255,7 +276,7 @@ TEST_F(MoneyMachine, ForcedListRulesForTheReSpunDiscACompetitionAndBadLines) {
       CompetitionMode = k.competition;
       PathTo(100);
       for (int d = 0; d < 3; ++d) seen[d].insert(Machine.StopPos[d]);
-      EXPECT_EQ(Machine.ForcedLine, k.disc1 >= 0 ? 5 : 4);
+      EXPECT_EQ(Machine.ForcedLine, 5) << "the line is used once, whatever it holds";
     }
     const int want[3] = {k.disc0, k.disc1, k.disc2};
     for (int d = 0; d < 3; ++d) {

@@ -482,14 +482,17 @@ TEST_F(ReelMachine, JackpotPot) {
     EXPECT_EQ(Machine.JackpotHit, 0);
     EXPECT_EQ(Machine.JackpotPot, level == 8 ? Machine.JackpotStart : 2400);
   }
-  // The bet feeds the pot by a fifth, up to its maximum.
-  Machine.JackpotPot = Machine.JackpotMax - 5;
-  Machine.Credit = Machine.CreditTarget = 1000;
-  Enter(5);
-  Key(kSpace, true);
-  Frame();
-  Key(kSpace, false);
-  EXPECT_EQ(Machine.JackpotPot, Machine.JackpotMax);
+  // The bet feeds the pot by a fifth, up to its maximum; a pot above it (saved before the
+  // maximum was lowered) is brought down to it.
+  for (const int32_t pot : {Machine.JackpotMax - 5, Machine.JackpotMax + 700}) {
+    Machine.JackpotPot = pot;
+    Machine.Credit = Machine.CreditTarget = 1000;
+    Enter(5);
+    Key(kSpace, true);
+    Frame();
+    Key(kSpace, false);
+    EXPECT_EQ(Machine.JackpotPot, Machine.JackpotMax) << pot;
+  }
 }
 
 // F12 in the frame SPACE starts the game: the game is played and booked, and the cash-out

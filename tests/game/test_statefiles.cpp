@@ -1,7 +1,8 @@
 // Machine state and hiscore files on fixture folders written by the generator's emitter:
 // round trips of a reel and a disc machine, the defaults of a missing file, every line
-// damaged, a write cut short by a full disk, the preset rule, the reel machines' bet
-// level, and the hiscore files with their texts.
+// damaged, a write cut short by a full disk, a file that cannot be read, the preset rule,
+// the reel machines' bet level, the jackpot pot's bounds, and the hiscore files with their
+// texts.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -213,6 +214,26 @@ TEST_F(StateFiles, EveryDamagedLineGivesItsDefaultOrIsClampedIntoItsField) {
   EXPECT_EQ(CameraSettings.StoredDistance, 320500);
 }
 
+// A machine with a pot reads its stored pot into 0..JackpotMax; a machine without a pot
+// keeps the stored value.
+TEST_F(StateFiles, AStoredJackpotPotIsHeldWithinTheMaximum) {
+  struct Case {
+    int32_t max;
+    const char* line;
+    int32_t want;
+  };
+  for (const Case& c : {Case{2500, "12000", 2500}, Case{2500, "-40", 0}, Case{2500, "2499", 2499},
+                        Case{0, "12000", 12000}}) {
+    Select(kReel);
+    Machine.JackpotMax = c.max;
+    std::vector<std::string> l = GoodState(0);
+    l[59] = c.line;
+    Put("MACHINES\\M1REEL.CFG", l);
+    game.MachineStateFile(true);
+    EXPECT_EQ(Machine.JackpotPot, c.want) << c.max << " " << c.line;
+  }
+}
+
 TEST_F(StateFiles, SpecialPhaseLineTakesEveryBooleanAndIsWrittenAsMinusOne) {
   std::vector<std::string> l = GoodState(0);
   for (auto [line, want] : {std::pair{"True", 1}, {"-1", 1}, {"1", 1}, {"false", 0}, {"0", 0}, {"on", 0}}) {
@@ -358,4 +379,83 @@ TEST_F(StateFiles, DiscHiscoreKeepsTheCompetitionAndShowsItsPoints) {
   EXPECT_EQ(HiscorePoints, 0);
   EXPECT_EQ(text, "0 / --.--.--");
   NewCompetitionHiscore = 0;
+}
+
+// A state or hiscore file that is there but cannot be read (a read error, or a folder in its
+// place) gives the defaults, is reported once by name however often it is read, and is not
+// written over at the end of a game: what it holds is not replaced by defaults.
+TEST_F(StateFiles, AFileThatCannotBeReadIsReportedOnceAndKept) {
+  struct Case {
+    const char* what;
+    int machine;
+    const char* file;  // under MACHINES
+    bool folder;       // a folder in its place, else a read error on a good file
+    std::vector<std::string> good;
+    void (*read)(TMainGame&);
+    void (*write)(TMainGame&);
+  };
+  auto readState = [](TMainGame& g) { g.MachineStateFile(true); };
+  auto writeState = [](TMainGame& g) {
+    SetLiveState();
+    g.MachineStateFile(false);
+  };
+  auto readHiscore = [](TMainGame& g) {
+    std::string t;
+    g.HiscoreFile(true, t);
+  };
+  auto writeHiscore = [](TMainGame& g) {
+    std::string t;
+    NewMoneyHiscore = NewCompetitionHiscore = 1;
+    MoneyHiscore = CompetitionPoints = 999;
+    g.HiscoreFile(false, t);
+    NewMoneyHiscore = NewCompetitionHiscore = 0;
+  };
+  const Case cases[] = {
+      {"state file, read error", kReel, "M1REEL.CFG", false, GoodState(0), readState, writeState},
+      {"state file, folder", kDisc, "M2DISC.CFG", true, {}, readState, writeState},
+      {"reel hiscore, read error", kReel, "M1REEL.SHI", false, {"1205", "01.02.03"}, readHiscore, writeHiscore},
+      {"disc hiscore, folder", kDisc, "M2DISC.HI", true, {}, readHiscore, writeHiscore},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Select(c.machine);
+    const std::string path = std::string("MACHINES\\") + c.file;
+    const std::filesystem::path disk = dir.Path() / "MACHINES" / c.file;
+    if (c.folder) {
+      std::filesystem::create_directory(disk);
+      kktest::WriteDiskFile(disk / "inside", "kept");
+    } else {
+      Put(path, c.good);
+      plat::SetReadErrorForTests(path);
+    }
+    const std::string before = c.folder ? "" : kktest::ReadDiskFile(disk);
+    testing::internal::CaptureStderr();
+    c.read(game);
+    EXPECT_EQ(Machine.Credit, 0) << "the defaults";
+    c.read(game);  // the machine choice reads it again
+    c.write(game);
+    const std::string said = testing::internal::GetCapturedStderr();
+    plat::SetReadErrorForTests("");
+    size_t told = 0;
+    for (size_t at = said.find("cannot be read"); at != std::string::npos; at = said.find("cannot be read", at + 1))
+      ++told;
+    EXPECT_EQ(told, 1u) << said;
+    EXPECT_NE(said.find(path), std::string::npos) << said;
+    EXPECT_EQ(said.find("could not be saved"), std::string::npos) << said;
+    if (c.folder) {
+      EXPECT_TRUE(std::filesystem::is_directory(disk));
+      EXPECT_EQ(kktest::ReadDiskFile(disk / "inside"), "kept");
+      std::filesystem::remove_all(disk);
+    } else {
+      EXPECT_TRUE(kktest::ReadDiskFile(disk) == before) << "the file is byte for byte as it was";
+    }
+  }
+
+  // Once the file reads again it is taken and written as before.
+  Select(kReel);
+  game.MachineStateFile(true);
+  EXPECT_EQ(Machine.Credit, 1234);
+  SetLiveState();
+  game.MachineStateFile(false);
+  EXPECT_EQ(Stored("MACHINES\\M1REEL.CFG")[0], "4321");
 }

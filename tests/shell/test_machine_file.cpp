@@ -179,7 +179,7 @@ TEST_F(MachineFile, DemoMachinesReadBackFromDatas) {
   EXPECT_EQ(Machine.StakeDigitsHigh, 1);
   EXPECT_EQ(Machine.BetLevel, 4);
   EXPECT_EQ(Machine.RiskLadderOption, 0);
-  EXPECT_EQ(Nudge.AutoEndOnWin, 1);
+  EXPECT_EQ(Nudge.AutoEndOnWin, 0);  // its end button is drawn
   MachineIndex = 5;  // M6
   text_.GetValueText(102, title_);
   EXPECT_FLOAT_EQ(Machine.ReelTilt, 4.712389f);
@@ -386,7 +386,7 @@ TEST_F(MachineFile, DerivedValues) {
   ASSERT_TRUE(Read(lines));
   EXPECT_FLOAT_EQ(Machine.ReelStepAngle[4], 18.0f);
   EXPECT_FLOAT_EQ(Machine.ExtraDigitX, 18.0f);
-  EXPECT_FLOAT_EQ(CameraSettings.Distance, 300.0f);
+  EXPECT_FLOAT_EQ(CameraSettings.Distance, 330.0f);
   EXPECT_EQ(Machine.ButtonCount, 3);  // line 10 says 1; the reel machine counts its places
   const int16_t tray[6] = {-150, 300, -380, 80, -88, -100};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(Machine.TrayArea[i], tray[i]) << i;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "framework/u_Encrypt.h"
 #include "framework/u_music.h"
 #include "game/u_MainGame.h"
 #include "support/audio_fixtures.h"
@@ -248,6 +249,26 @@ TEST_F(Apply, GraphicsSettings) {
   On(2, 3, 1);
   EXPECT_EQ(AntiAlias.PendingLevel, 4);
   EXPECT_EQ(TextureQualityAtEntry, 1);
+}
+
+// The font option takes a font only when it loads. This folder holds no font pictures, so
+// the second font fails: the font in use stays, the rebuilt screen names it and the
+// settings file stores it as line 9 (a failed index there would end the next start).
+TEST_F(Apply, AFontThatFailsToLoadKeepsTheFontInUse) {
+  StartupStep = 101;
+  Build(6);
+  ASSERT_EQ(Lines[6].Text, "FONT: DEJAVU");
+  On(6, 6, 2);
+  EXPECT_EQ(FontIndex, 0);
+  Build(6, false);
+  EXPECT_EQ(Lines[6].Text, "FONT: DEJAVU");
+  EXPECT_EQ(Lines[6].Value, 1);
+  menu_.WriteSettingsFile();
+  StartupStep = 0;
+  plat::StringList stored;
+  TEncrypt().LoadList("FIRSTINT.CFG", 1, stored, BaseSeed, false, true);
+  ASSERT_EQ(stored.Count(), 14);
+  EXPECT_EQ(stored[9], "0");
 }
 
 TEST_F(Apply, AntiAliasingStepsThroughTheSupportedLevels) {

@@ -114,37 +114,56 @@ TEST_F(Values, LanguageListFillsOneButtonPerLanguage) {
   EXPECT_EQ(Lines[4].Kind, 0);
 }
 
-TEST_F(Values, GeneratedInformationPagesPageThrough) {
+TEST_F(Values, GeneratedInformationPagesPageThroughInBothLanguages) {
+  struct Case {
+    uint8_t file, language;
+    const char* firstTitle;
+    int pages;
+  };
+  const Case cases[] = {{10, 0, "KLIMPERKASTE 3", 1},      {10, 1, "KLIMPERKASTE 3", 1},
+                        {11, 0, "THE KEYS", 14},           {11, 1, "DIE TASTEN", 14},
+                        {12, 0, "CREDITS", 1},             {12, 1, "CREDITS", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("file " + std::to_string(c.file) + " language " + std::to_string(c.language));
+    Language = c.language;
+    for (int p = 0; p < c.pages; ++p) {
+      SCOPED_TRACE("page " + std::to_string(p + 1));
+      Page(c.file, static_cast<uint8_t>(p));
+      if (p == 0) {
+        EXPECT_EQ(Lines[5].Text, c.firstTitle);
+      }
+      EXPECT_EQ(Lines[5].FixedColour, 16776960) << "each page opens with its title in the first header colour";
+      EXPECT_EQ(Lines[5].Y, 140);
+      EXPECT_EQ(Lines[12].Y, 420);
+      for (int k = 5; k <= 12; ++k) {
+        EXPECT_EQ(Lines[k].Kind, 4) << "line " << k << ": kind 5 would draw it dim, as if switched off";
+        EXPECT_EQ(Lines[k].Font, 1);
+      }
+      EXPECT_EQ(Lines[3].Kind, p == 0 ? 2 : 1) << "previous-page line";
+      EXPECT_EQ(Lines[4].Kind, p + 1 < c.pages ? 1 : 2) << "next-page line";
+    }
+  }
+  Language = 0;
   Page(11, 0);
-  EXPECT_EQ(Lines[1].Text, "BACK TO MAIN MENU");
-  EXPECT_EQ(Lines[5].Text, "THE KEYS");
-  EXPECT_EQ(Lines[5].Kind, 4);
-  EXPECT_EQ(Lines[5].FixedColour, 16776960);
-  EXPECT_EQ(Lines[5].Y, 140);
-  EXPECT_EQ(Lines[5].Font, 1);
-  EXPECT_EQ(Lines[6].Text, "F1-F5: THROW MONEY IN");
-  EXPECT_EQ(Lines[6].X, 92) << "placed by column D";
-  EXPECT_EQ(Lines[6].FixedColour, -1);
-  EXPECT_EQ(Lines[12].Y, 420);
-  EXPECT_EQ(Lines[3].Kind, 2) << "no page before the first";
-  EXPECT_EQ(Lines[4].Kind, 1);
+  EXPECT_EQ(Lines[3].Text, "< PAGE");
   EXPECT_EQ(Lines[4].TargetScreen, 11);
-  Page(11, 2);
-  EXPECT_EQ(Lines[5].Text, "THE MONEY MACHINES");
-  EXPECT_EQ(Lines[12].Kind, 5);
-  EXPECT_EQ(Lines[3].Kind, 1);
-  EXPECT_EQ(Lines[4].Kind, 2) << "no page after the last";
-
+  EXPECT_EQ(Lines[6].Text, "F1 - F5: INSERT COINS");
+  EXPECT_EQ(Lines[6].X, 62) << "placed by column C";
+  EXPECT_EQ(Lines[6].FixedColour, 16777215) << "the keys in the second header colour";
+  Page(11, 1);
+  EXPECT_EQ(Lines[6].FixedColour, -1) << "running text on its ramp";
   Language = 1;
   Page(11, 0);
-  EXPECT_EQ(Lines[5].Text, "DIE TASTEN");
   EXPECT_EQ(Lines[3].Text, "< SEITE");
+  EXPECT_EQ(Lines[6].Text, "F1 - F5: M\xDCNZEN EINWERFEN") << "umlauts in Windows-1252";
   Page(10, 0);
-  EXPECT_EQ(Lines[5].Text, "KLIMPERKASTE 3");
   EXPECT_EQ(Lines[8].Text, "VERSION 3.05");
   EXPECT_EQ(Lines[3].TextLength + Lines[4].TextLength, 0) << "one page: neither page line is drawn";
-  Page(12, 0);  // no German credits file: the file without a language
-  EXPECT_EQ(Lines[5].Text, "CREDITS");
+  Page(12, 0);
+  EXPECT_EQ(Lines[8].Text, "KL\xC4NGE UND MUSIK") << "the German credits";
+  std::filesystem::remove(std::filesystem::path(Datas()) / "INFOS" / "CREDITS1.TXT");
+  Page(12, 0);
+  EXPECT_EQ(Lines[8].Text, "SOUNDS AND MUSIC") << "without them the file without a language";
 }
 
 TEST_F(Values, AMissingFileShowsTheNotFoundLine) {
@@ -224,7 +243,7 @@ TEST(InfoPageSources, TheGeneratorRefusesPagesTheGameWouldMisread) {
     l[line] = text;
     return l;
   };
-  for (const auto& bad : {broken(0, "-1"), broken(4, "-4"), broken(5, "?4 X"), broken(6, "-4 lower"),
+  for (const auto& bad : {broken(0, "-1"), broken(4, "-4"), broken(5, "?4 X"), broken(6, "-4 lower"), broken(7, "-5 DIM"),
                           std::vector<std::string>(page.begin(), page.end() - 1)})
     EXPECT_THROW(dg::CheckInfoPages("T.TXT", bad, false), std::runtime_error);
 }

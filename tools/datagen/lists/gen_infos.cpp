@@ -30,6 +30,9 @@ void CheckInfoPages(const std::string& Name, const std::vector<std::string>& Lin
     const char a = l[0];
     if (!((a >= 'A' && a <= 'Z') || (a >= 'a' && a <= 'z') || a == '-')) fail(i, "has no placement letter");
     if (l[1] < '0' || l[1] > '5' || l[2] != ' ') fail(i, "has no kind digit and blank");
+    // Kind 5 draws in ramp 5, whose two ends are the same dim teal: the line would look
+    // switched off. Pages use kind 4 or a header colour.
+    if (l[1] == '5') fail(i, "has kind 5, which shows as a dim, disabled-looking line");
     for (size_t c = 3; c < l.size(); ++c)
       if (!HasGlyph(l[c])) fail(i, "has a character without a glyph");
     if (ProgramPages && (i - 3) % 8 == 3 && l.size() > 3) fail(i, "must stay empty: the game shows its version there");
@@ -37,7 +40,7 @@ void CheckInfoPages(const std::string& Name, const std::vector<std::string>& Lin
 }
 
 void GenerateInfoPages() {
-  for (const char* name : {"PROGRAM0", "PROGRAM1", "MANUAL0", "MANUAL1", "CREDITS"}) {
+  for (const char* name : {"PROGRAM0", "PROGRAM1", "MANUAL0", "MANUAL1", "CREDITS", "CREDITS1"}) {
     const std::string file = std::string(name) + ".TXT";
     const std::vector<std::string> lines = ReadTextSource("infos/" + file);
     CheckInfoPages(file, lines, file.rfind("PROGRAM", 0) == 0);

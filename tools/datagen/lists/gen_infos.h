@@ -11,7 +11,8 @@ namespace dg {
 // shows its version there.
 void CheckInfoPages(const std::string& Name, const std::vector<std::string>& Lines, bool ProgramPages);
 
-// Reads data/infos/<NAME>.TXT for the program, manual and credits pages, checks them
+// Reads data/infos/<NAME>.TXT for the program, manual and credits pages (the English
+// credits without a language number, so other languages fall back to them), checks them
 // and emits them enciphered as INFOS\<NAME>.TXT.
 void GenerateInfoPages();
 

@@ -45,10 +45,22 @@ enum class CapShape { Rect, Round, Diamond };
 
 // A cap centred at the origin: its face (w x h, the atlas cell upright, or upside down with
 // flipV) at z = -depth / 2 facing the player, and a skirt behind it reaching back to z = back.
-void AddCap(MeshObject& o, float w, float h, float depth, float back, CapShape shape, bool flipV = false) {
-  const UVRect face = flipV ? UVRect{0, 1, 1, 0} : kCell;
+// The face shows the part `face` of the atlas cell (UVRect in cell units, see
+// Layout::nudgeFace); `turned` shows its picture part (the upper kPictureShare) upside down
+// and below its label (the rest), so one cell serves as an up and a down button with the
+// label upright on both.
+constexpr float kPictureShare = 0.64f;
+void AddCap(MeshObject& o, float w, float h, float depth, float back, CapShape shape, const UVRect& face = kCell,
+            bool turned = false) {
   const float zf = -depth / 2;
-  if (shape == CapShape::Rect) {
+  if (shape == CapShape::Rect && turned) {
+    const float vSplit = face.v0 + kPictureShare * (face.v1 - face.v0);
+    const float ySplit = h / 2 - (1 - kPictureShare) * h;
+    AddQuad(o, {-w / 2, h / 2, zf}, {w / 2, h / 2, zf}, {w / 2, ySplit, zf}, {-w / 2, ySplit, zf},
+            {face.u0, vSplit, face.u1, face.v1});
+    AddQuad(o, {-w / 2, ySplit, zf}, {w / 2, ySplit, zf}, {w / 2, -h / 2, zf}, {-w / 2, -h / 2, zf},
+            {face.u0, vSplit, face.u1, face.v0});
+  } else if (shape == CapShape::Rect) {
     AddQuad(o, {-w / 2, h / 2, zf}, {w / 2, h / 2, zf}, {w / 2, -h / 2, zf}, {-w / 2, -h / 2, zf}, face);
   } else {
     const size_t first = o.vertices.size();
@@ -60,14 +72,18 @@ void AddCap(MeshObject& o, float w, float h, float depth, float back, CapShape s
   }
   const float k = shape == CapShape::Rect ? 0.96f : 0.66f;
   // Well behind the face: a 16-bit depth buffer cannot tell 0.02 apart at the camera distance.
-  AddBox(o, {-w / 2 * k, -h / 2 * k, zf + 0.3f}, {w / 2 * k, h / 2 * k, back}, kBorder);
+  AddBox(o, {-w / 2 * k, -h / 2 * k, zf + 0.3f}, {w / 2 * k, h / 2 * k, back},
+         UVRect{face.u0, face.v0, face.u0, face.v0});  // the corner texel of its picture
 }
 
-Mesh CapMesh(const std::string& name, V2 size, float depth, float back, CapShape shape, bool flipV = false) {
+Mesh CapMesh(const std::string& name, V2 size, float depth, float back, CapShape shape, const UVRect& face = kCell,
+             bool turned = false) {
   MeshObject o = Obj(name);
-  AddCap(o, size.x, size.y, depth, back, shape, flipV);
+  AddCap(o, size.x, size.y, depth, back, shape, face, turned);
   return One(std::move(o));
 }
+
+UVRect Face(const UVBox& b) { return {b.u0, b.v0, b.u1, b.v1}; }
 
 // A flat quad facing the player at z, mapped to uv.
 void AddFront(MeshObject& o, float x0, float y0, float x1, float y1, float z, const UVRect& uv) {
@@ -92,6 +108,16 @@ void AddPanelWithWindows(MeshObject& o, const Layout& L, float z) {
       const UV a = GlassArtUV(L, X[i], Y[j + 1]), b = GlassArtUV(L, X[i + 1], Y[j]);
       AddFront(o, X[i], Y[j], X[i + 1], Y[j + 1], z, {a.u, a.v, b.u, b.v});
     }
+}
+
+// An open tray facing the player: floor, back, sides and a low front lip.
+void AddTray(MeshObject& o, float x0, float x1, float z0, float z1, float floorY, float backH, const UVRect& inside,
+             const UVRect& rim, const UVRect& back) {
+  AddBox(o, {x0 - 1, floorY - 1, z0 - 1}, {x1 + 1, floorY, z1 + 1}, inside);
+  AddBox(o, {x0 - 1, floorY, z1}, {x1 + 1, floorY + backH, z1 + 1}, {inside, inside, inside, inside, back, inside});
+  AddBox(o, {x0 - 1, floorY, z0 - 1}, {x0, floorY + backH * 0.6f, z1}, rim);
+  AddBox(o, {x1, floorY, z0 - 1}, {x1 + 1, floorY + backH * 0.6f, z1}, rim);
+  AddBox(o, {x0 - 1, floorY - 1, z0 - 1.5f}, {x1 + 1, floorY + 3, z0 - 0.5f}, rim);
 }
 
 Mesh Automat(const Layout& L) {
@@ -122,6 +148,11 @@ Mesh Automat(const Layout& L) {
   AddBox(o, {g.x0 - 0.5f, g.y0, L.glassZ}, {g.x0, g.y1, zb - 2}, dark, false);
   AddBox(o, {g.x1, g.y0, L.glassZ}, {g.x1 + 0.5f, g.y1, zb - 2}, dark, false);
   if (L.reel && !L.assets.glasMesh) AddPanelWithWindows(o, L, L.glassZ);
+  // A reel cabinet without the digit display draws no cash-out tray, but pays its wins as
+  // coins onto the tray area: the body carries that tray.
+  if (L.reel && !L.digitDisplay && L.trayX1 > L.trayX0)
+    AddTray(o, L.trayX0 - 4, L.trayX1 + 4, L.trayZ0 - 4, std::min(L.trayZ1 + 3, zf - 1), L.trayBase - 0.25f, 16,
+            Sw(Swatch::Tray), Sw(Swatch::Chrome), Sw(Swatch::TrayLabel));
   return One(std::move(o));
 }
 
@@ -216,16 +247,6 @@ Mesh CoinSlot() {
   return One(std::move(o));
 }
 
-// An open tray facing the player: floor, back, sides and a low front lip.
-void AddTray(MeshObject& o, float x0, float x1, float z0, float z1, float floorY, float backH, const UVRect& inside,
-             const UVRect& rim) {
-  AddBox(o, {x0 - 1, floorY - 1, z0 - 1}, {x1 + 1, floorY, z1 + 1}, inside);
-  AddBox(o, {x0 - 1, floorY, z1}, {x1 + 1, floorY + backH, z1 + 1}, inside);
-  AddBox(o, {x0 - 1, floorY, z0 - 1}, {x0, floorY + backH * 0.6f, z1}, rim);
-  AddBox(o, {x1, floorY, z0 - 1}, {x1 + 1, floorY + backH * 0.6f, z1}, rim);
-  AddBox(o, {x0 - 1, floorY - 1, z0 - 1.5f}, {x1 + 1, floorY + 3, z0 - 0.5f}, rim);
-}
-
 Mesh CashOut(const Layout& L) {
   MeshObject o = Obj("TRAY");
   const V3 c = L.cashOut[0];
@@ -235,13 +256,15 @@ Mesh CashOut(const Layout& L) {
     z0 = std::min(z0, L.trayZ0 - c.z - 4), z1 = std::max(z1, L.trayZ1 - c.z + 4);
     floorY = L.trayBase - c.y - 0.25f;
   }
-  AddTray(o, x0, x1, z0, z1, floorY, 16, Sw(Swatch::Tray), Sw(Swatch::Chrome));
+  // The back with its sign stands just before the front panel, so it is seen.
+  z1 = std::min(z1, L.frontZ - 1 - c.z);
+  AddTray(o, x0, x1, z0, z1, floorY, 16, Sw(Swatch::Tray), Sw(Swatch::Chrome), Sw(Swatch::TrayLabel));
   return One(std::move(o));
 }
 
 Mesh MoneyTray() {
   MeshObject o = Obj("MONEYTRAY");
-  AddTray(o, -11, 11, -7, 4, 0, 10, Sw(Swatch::MoneyTray), Sw(Swatch::MoneyTray));
+  AddTray(o, -11, 11, -7, 4, 0, 10, Sw(Swatch::MoneyTray), Sw(Swatch::MoneyTray), Sw(Swatch::MoneyTray));
   return One(std::move(o));
 }
 
@@ -336,10 +359,10 @@ Mesh MachineMesh(const Layout& L, const std::string& name) {
     if (name == "JACKPOT") return JackpotLamp();
     if (name == "COIN") return Coin();
     if (name == "PLAYCOIN") return PlayCoin(L);
-    if (name == "NUDGEUP") return CapMesh("NUDGEUP", L.nudgeButtonSize, 4, 8, CapShape::Rect);
-    if (name == "NUDGEDN") return CapMesh("NUDGEDN", L.nudgeButtonSize, 4, 8, CapShape::Rect, true);
+    if (name == "NUDGEUP") return CapMesh("NUDGEUP", L.nudgeButtonSize, 4, 8, CapShape::Rect, Face(L.nudgeFace));
+    if (name == "NUDGEDN") return CapMesh("NUDGEDN", L.nudgeButtonSize, 4, 8, CapShape::Rect, Face(L.nudgeFace), true);
     if (name == "NUDGE") return CapMesh("NUDGELAMP", L.nudgeLampSize, lamp, 1, CapShape::Round);
-    if (name == "ENDNUDGE") return CapMesh("ENDBUTTON", L.endNudgeSize, 4, 8, CapShape::Rect);
+    if (name == "ENDNUDGE") return CapMesh("ENDBUTTON", L.endNudgeSize, 4, 8, CapShape::Rect, Face(L.endFace));
   } else {
     if (name == "WAND") return Wall();
     if (name == "RISKINFO") return RiskInfo();

@@ -142,7 +142,8 @@ UVBox GlasSwatch(Swatch s) {
     case Swatch::Black: return col(304, 336);
     case Swatch::Knob: return col(348, 380);
     case Swatch::SlotPlate: return col(392, 464);
-    case Swatch::Tray: return col(476, 548);
+    case Swatch::Tray: return col(476, 504);
+    case Swatch::TrayLabel: return col(512, 548);
     case Swatch::LowerPanel: return col(560, 752);
     case Swatch::Side: return col(764, 836);
     case Swatch::Sign: return col(848, 912);
@@ -266,6 +267,17 @@ Layout MakeLayout(const machine::Source& s, int index) {
   for (size_t i = 0; i < 7; ++i) {
     L.riskLampAtlas[i] = static_cast<float>(s.Num("risk_lamp_atlas", i));
     L.riskRowAtlas[i] = static_cast<float>(s.Num("risk_row_atlas", i));
+  }
+  if (L.reel) {
+    // The nudge buttons' cell (inset 98 x 98 at u 229, v 316 dark and 414 lit) lies over
+    // the digits 7 to 9 and the risk button: their faces show the free block right of the
+    // digits instead, 95 x 84 of the grid at u 330, v 231 dark and 98 lower lit.
+    constexpr float kCellU = 230.28f, kCellV = 317.28f, kCell = 95.44f;
+    const float u0 = (330 - kCellU) / kCell, v0 = (231 - kCellV) / kCell;
+    L.nudgeFace = {u0, v0, u0 + 1, v0 + 84 / kCell};
+    // The end button's cell (96 x 96 at u 230, v 1 dark and 100 lit) lies under the bet
+    // coin of the digit display (column 2 of row 0): its face shows 115 units lower there.
+    if (L.digitDisplay) L.endFace = {0, 115.0f / 96, 1, 1 + 115.0f / 96};
   }
   L.riskRowSplit = static_cast<int>(s.Int("risk_row_split"));
   L.reflections = s.Flag("reflections");
@@ -469,7 +481,7 @@ Layout MakeLayout(const machine::Source& s, int index) {
     std::vector<V2> ladder;
     for (const V3& p : L.ladder) ladder.push_back({p.x, p.y});
     const float la = L.riskLampAtlas[1] > 0 ? L.riskLampAtlas[0] / L.riskLampAtlas[1] : 1.7f;
-    L.ladderLampSize = FitCaps(ladder, la, L.reel ? 9.0f : 11.0f);
+    L.ladderLampSize = FitCaps(ladder, la, L.reel ? 7.5f : 11.0f);
     L.goldLampSize = FitCaps(L.goldLamps, 1, 8);
     std::vector<V2> field;
     for (const auto& f : L.lampField) field.push_back(f.pos);

@@ -59,6 +59,11 @@ struct Item {
   bool roundWindow = false;    // a lone disc shows whole through a round window
 };
 
+// A rectangle of texture coordinates (v down).
+struct UVBox {
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+
 struct Palette {
   Color body, bodyDark, trim, artTop, artBottom, accent, text, panel, reelFace, reelAlt;
 };
@@ -157,12 +162,19 @@ struct Layout {
 
   // Rollers and drum of the money cabinets (the WALZE and WALZEBIG meshes) and the lever of
   // the reel cabinets.
-  float rollerRadius = 6.5f, rollerWidth = 3.0f, bigRollerRadius = 7.5f, bigRollerWidth = 3.45f;
+  float rollerRadius = 10.0f, rollerWidth = 7.0f, bigRollerRadius = 11.5f, bigRollerWidth = 8.0f;
   V3 leverHinge{78, -14, 6};
 
   // Derived part sizes (front width and height of the caps).
   V2 tasterSize, risikoSize, ladderLampSize, goldLampSize, lampFieldSize, riskRowLampSize, digitSize, nudgeLampSize,
       nudgeButtonSize, endNudgeSize, coinLampSize;
+
+  // The part of its atlas cell that the face of a control's mesh shows, in units of the
+  // cell (0..1 is the whole cell). A face may reach beyond its cell: the LICHTER cells of
+  // the reel cabinet overlap (the nudge buttons lie over the digits and the risk button,
+  // the end button over the bet coin), so those faces show a free place of the atlas
+  // instead, and the painter puts their pictures there.
+  UVBox nudgeFace, endFace;
 
   Palette pal;
   Assets assets;
@@ -173,9 +185,6 @@ struct Layout {
 
 // Regions of the GLAS texture (0..1, v down) that the painter fills and the cabinet
 // meshes map their faces onto directly.
-struct UVBox {
-  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-};
 enum class Swatch {
   Body,        // the cabinet's paint
   BodyDark,    // its darker shade (inside, back)
@@ -185,6 +194,7 @@ enum class Swatch {
   Knob,        // the lever knob
   SlotPlate,   // a coin slot plate with its slot (EINWURF front)
   Tray,        // the inside of a tray
+  TrayLabel,   // the back of the pay-out tray with its "PAY OUT" sign
   LowerPanel,  // the printed lower front panel
   Side,        // the side panels
   Sign,        // the sign shown while the last special games run (NOMORESSP)

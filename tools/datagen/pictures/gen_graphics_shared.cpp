@@ -49,8 +49,10 @@ void GoldTitle(Canvas& c, const std::string& text, float x, float y, float size)
 }
 
 void GoldFrame(Canvas& c, float inset, float width) {
-  c.StrokeRect(inset, inset, kW - 2 * inset, kH - 2 * inset, width,
-               Paint::Linear({0, 0}, {0, kH}, kGoldLight, kGoldDark));
+  const Paint gold = Paint::Linear({0, 0}, {0, kH}, kGoldLight, kGoldDark);
+  c.StrokePolyline({{inset, kH - kFrameFoot / 2}, {inset, inset}, {kW - inset, inset}, {kW - inset, kH - kFrameFoot / 2}},
+                   width, false, gold);
+  c.FillRect(inset - width / 2, kH - kFrameFoot, kW - 2 * inset + width, kFrameFoot, gold);
 }
 
 namespace {
@@ -86,7 +88,9 @@ Paint EmptyTrack(float y0, float y1) {
 Canvas PaintDefaultPicture() {
   Canvas c = Backdrop(101);
   GoldFrame(c, 14, 4);
-  c.StrokeRect(24, 24, kW - 48, kH - 48, 1.5f, Rgb(0xE0A526, 120));
+  // A fine inner line on top and sides that runs down into the foot.
+  c.StrokePolyline({{24, kH - kFrameFoot}, {24, 24}, {kW - 24, 24}, {kW - 24, kH - kFrameFoot}}, 1.5f, false,
+                   Rgb(0xE0A526, 120));
   GoldTitle(c, "KLIMPERKASTE 3", kW / 2, 62, 40);
   return c;
 }

@@ -19,8 +19,17 @@ struct DesignRect {
 inline constexpr DesignRect kLoadingBar{362, 497, 757, 533};
 inline constexpr float kDesignWidth = 800, kDesignHeight = 600;
 
+// The game stacks its hint lines (up to three) upwards from design y 595, five pixels above
+// the lower edge, at every screen size. The frame's foot is a band flush with the picture's
+// lower edge, below them, so no hint touches it.
+inline constexpr float kHintLinesBottom = 595;
+inline constexpr float kFrameFoot = 3;  // picture pixels
+static_assert(kScreenPictureHeight - kFrameFoot > kHintLinesBottom * kScreenPictureHeight / kDesignHeight + 2,
+              "the frame's foot must stay clear of the hint lines");
+
 // The look every full-screen picture shares: the dark backdrop (a radial glow, a faint
-// wallpaper noise and a vignette), a title in gold with a soft shadow, a gold frame.
+// wallpaper noise and a vignette), a title in gold with a soft shadow, a gold frame: top
+// and sides inset, the foot along the lower edge.
 Canvas Backdrop(uint32_t seed);
 void GoldTitle(Canvas& c, const std::string& text, float x, float y, float size);
 void GoldFrame(Canvas& c, float inset, float width);

@@ -277,9 +277,17 @@ void PaintWinPlan(GlassPen& g, const Layout& L, const Box2& area) {
     if (e > 0) entries.push_back(e);
   if (entries.empty() || area.H() < 6) return;
   const int n = L.reelCount;
-  const double fitRows = std::clamp(std::floor(area.H() / 7.0), 1.0, 3.0);
-  const int perRow = static_cast<int>(std::ceil(entries.size() / fitRows));
-  const int rows = static_cast<int>((entries.size() + perRow - 1) / perRow);
+  // The number of rows that gives the largest symbols: n symbols and the payout share a
+  // column, the symbols at most 0.8 of a row high.
+  const int count = static_cast<int>(entries.size());
+  int rows = 1;
+  float best = 0;
+  for (int r = 1; r <= count; ++r) {
+    const int per = (count + r - 1) / r;
+    const float icon = std::min(std::min(9.0f, area.H() / r) * 0.8f, area.W() / per * 0.62f / n);
+    if (icon > best + 0.01f) best = icon, rows = r;
+  }
+  const int perRow = (count + rows - 1) / rows;
   const float cw = area.W() / perRow, ch = std::min(9.0f, area.H() / rows);
   g.Panel(area, 2, WithAlpha(Shade(L.pal.panel, 1.0f), 200), WithAlpha(L.pal.trim, 200), 0.4f);
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -289,7 +297,7 @@ void PaintWinPlan(GlassPen& g, const Layout& L, const Box2& area) {
     const int payout = e % 100;
     int div = 1000;
     for (int k = 0; k < n - 1; ++k) div *= 10;
-    const float icon = std::min(ch * 0.8f, cw * 0.55f / n);
+    const float icon = std::min(ch * 0.8f, cw * 0.62f / n);
     for (int r = 0; r < n; ++r) {
       const int sym = (e / div) % 10;
       div /= 10;
@@ -389,7 +397,8 @@ Canvas PaintGlassArt(const Layout& L, int height) {
   }
   if (!L.reel) {
     auto rollerWindow = [&](V2 p, bool drum, float r, float w) {
-      const float along = r * std::sin(drum ? 60 * kPi / 180 : 42 * kPi / 180);
+      // A roller shows its digit and a little of the next; the drum a few of its numbers.
+      const float along = r * std::sin(drum ? 60 * kPi / 180 : 27 * kPi / 180);
       const Box2 b = drum ? Box2{p.x - along, p.y - w / 2 - 0.6f, p.x + along, p.y + w / 2 + 0.6f}
                           : Box2{p.x - w / 2 - 0.6f, p.y - along, p.x + w / 2 + 0.6f, p.y + along};
       g.Panel(Grow(b, 1.0f), 1.0f, Opaque(Rgb(0x101010)), Opaque(P.trim), 0.4f);
@@ -464,7 +473,9 @@ Canvas PaintGlassArt(const Layout& L, int height) {
   // Reel machines: the win plan between the reels and the top.
   if (L.reel) {
     float top = L.glass.y1 - 13;
-    if (L.jackpotMax > 0 && L.digitDisplay) top = L.digits[6].y + L.digits[0].y - L.digitSize.y - 6;
+    // A jackpot display above the reels closes the plan from above.
+    const float potY = L.digits[6].y + L.digits[0].y;
+    if (L.jackpotMax > 0 && L.digitDisplay && potY > all.y1) top = potY - L.digitSize.y - 6;
     float x0 = L.glass.x0 + 4, x1 = L.glass.x1 - 4;
     for (const V3& p : L.ladder) {
       if (p.x > 0) x1 = std::min(x1, p.x - L.ladderLampSize.x / 2 - 3);
@@ -586,6 +597,19 @@ Canvas PaintGlass(const Layout& L) {
     }
     r = sw(Swatch::Tray);
     c.FillRect(r.x, r.y, r.w, r.h, Paint::Linear({0, r.y}, {0, r.y + r.h}, Rgb(0x2A2A30), Rgb(0x0A0A0E)), Blend::Replace);
+    r = sw(Swatch::TrayLabel);
+    {
+      // The back of the pay-out tray, about 2.4 times as wide as high: the sign is drawn at
+      // that shape and stretched onto the swatch, so it reads undistorted on the tray.
+      c.FillRect(r.x, r.y, r.w, r.h, Rgb(0x141418), Blend::Replace);
+      const UVBox b = GlasSwatch(Swatch::TrayLabel);
+      const Rect in{b.u0 * W, b.v0 * W, (b.u1 - b.u0) * W, (b.v1 - b.v0) * W};
+      const int th = 96, tw = static_cast<int>(th * 2.4f);
+      Canvas sign(tw, th, Rgb(0x141418));
+      sign.StrokeRect(4, 6, tw - 8.0f, th - 12.0f, 4, Rgb(0xE8C040));
+      art::FitText(sign, "PAY OUT", {tw * 0.1f, th * 0.2f, tw * 0.8f, th * 0.6f}, Rgb(0xFFD040));
+      art::DrawTile(c, sign, Affine::Scale(in.w / tw, in.h / th).Then(Affine::Translate(in.x, in.y)), in);
+    }
     r = sw(Swatch::LowerPanel);
     {
       c.FillRect(r.x, r.y, r.w, r.h, Paint::Linear({0, r.y}, {0, r.y + r.h}, Opaque(Shade(P.body, 1.1f)), Opaque(Shade(P.body, 0.7f))),
@@ -647,6 +671,11 @@ void RunJobs(std::vector<CellJob>& jobs) {
     if (j.used) j.paint();
 }
 
+// The part of the atlas (512 grid) that a face showing `face` of the cell x, y, w, h samples.
+Rect FaceRegion(float x, float y, float w, float h, const UVBox& face) {
+  return {x + w * face.u0, y + h * face.v0, w * (face.u1 - face.u0), h * (face.v1 - face.v0)};
+}
+
 int BetCents(bool digit, int level) {
   static const int kDigit[8] = {10, 25, 50, 100, 200, 300, 400, 500};
   static const int kCoin[8] = {5, 10, 25, 50, 100, 500, 1000, 2000};
@@ -667,8 +696,9 @@ void PaintRollerBand(Canvas& c, const Grid& G, float x, float y, float w, float 
   auto face = [&](float u, const std::string& text) {
     // u in band units (0..w of the 512 grid from x).
     const float cx = (x + u) * G.g, cy = band.y + band.h / 2;
-    const float along = 44 * G.g, across = band.h * 0.8f;
-    Canvas tile(static_cast<int>(along * 2), static_cast<int>(across * 2), Color{0, 0, 0, 0});
+    const float along = 42 * G.g, across = band.h * 0.84f;
+    // The tile's width turns to run across the band (v) and its height along it (u).
+    Canvas tile(static_cast<int>(across * 2), static_cast<int>(along * 2), Color{0, 0, 0, 0});
     art::FitText(tile, text, {0, 0, static_cast<float>(tile.Width()), static_cast<float>(tile.Height())}, Rgb(0x101010));
     // Upright text turned so its top points to +u (image right) and its right to +v.
     Affine m;
@@ -733,19 +763,30 @@ Canvas PaintLights(const Layout& L) {
       });
     }
     const bool nudges = L.maxNudges > 0;
-    pair(nudges && !L.nudgeAutoEnd, 230, 1, 230, 100, 96, 96, orange, "END");
+    // The end button (cell 96 x 96 at u 230, v 1 dark and v 100 lit) and the nudge buttons
+    // (inset 98 x 98 at u 229, v 316 and 414) where their faces show them.
+    {
+      const Rect dark = FaceRegion(230, 1, 96, 96, L.endFace), lit = FaceRegion(230, 100, 96, 96, L.endFace);
+      pair(nudges && !L.nudgeAutoEnd, dark.x, dark.y, lit.x, lit.y, dark.w, dark.h, orange, "END");
+    }
     pair(nudges, 457 + 1.28f, 0 + 1.28f, 457 + 1.28f, 45 + 1.28f, 45 - 2.56f, 45 - 2.56f, Rgb(0xFFB020), "", true);
-    single(nudges, 229, 316, 98, 196, [&](const Rect&) {
-      for (int lit = 0; lit < 2; ++lit) {
-        const Rect r = G.At(229 + 1.28f, (lit ? 414 : 316) + 1.28f, 98 - 2.56f, 98 - 2.56f);
-        art::PaintButton(c, r, cyan, lit != 0, "");
-        // The up arrow; the NUDGEDN mesh shows the cell upside down.
-        c.FillPolygon({{r.Cx(), r.y + r.h * 0.2f}, {r.x + r.w * 0.78f, r.y + r.h * 0.62f}, {r.x + r.w * 0.22f, r.y + r.h * 0.62f}},
-                      lit ? Shade(cyan, 0.25f) : Mix(cyan, white, 0.3f));
-        art::FitText(c, "NUDGE", {r.x + r.w * 0.15f, r.y + r.h * 0.66f, r.w * 0.7f, r.h * 0.18f},
-                     lit ? Shade(cyan, 0.25f) : Mix(cyan, white, 0.3f));
-      }
-    });
+    {
+      const Rect dark = FaceRegion(229 + 1.28f, 316 + 1.28f, 98 - 2.56f, 98 - 2.56f, L.nudgeFace);
+      const Rect lit = FaceRegion(229 + 1.28f, 414 + 1.28f, 98 - 2.56f, 98 - 2.56f, L.nudgeFace);
+      single(nudges, dark.x, dark.y, dark.w, lit.y + lit.h - dark.y, [&, dark, lit](const Rect&) {
+        for (int on = 0; on < 2; ++on) {
+          const Rect r = G.At(on ? lit.x : dark.x, on ? lit.y : dark.y, dark.w, dark.h);
+          art::PaintButton(c, r, cyan, on != 0, "");
+          // The up arrow above the label; the NUDGEDN mesh turns the arrow part over and
+          // keeps the label upright (its upper share, see the modeller).
+          const Color ink = on ? Shade(cyan, 0.25f) : Mix(cyan, white, 0.3f);
+          c.FillPolygon({{r.Cx(), r.y + r.h * 0.14f}, {r.x + r.w * 0.8f, r.y + r.h * 0.56f},
+                         {r.x + r.w * 0.2f, r.y + r.h * 0.56f}},
+                        ink);
+          art::FitText(c, "NUDGE", {r.x + r.w * 0.14f, r.y + r.h * 0.68f, r.w * 0.72f, r.h * 0.22f}, ink);
+        }
+      });
+    }
     // Jackpot lamp: unlit, hiscore, jackpot (inset 45 x 34 at u 457).
     single(L.assets.jackpotMesh, 457, 124, 45, 102, [&](const Rect&) {
       const Rect u = G.At(457 + 1.28f, 124 + 1.28f, 45 - 2.56f, 34 - 2.56f);
@@ -824,7 +865,7 @@ Canvas PaintLights(const Layout& L) {
         c.FillRect(x - 0.6f, band.y + band.h * 0.06f, 1.2f, band.h * len, Rgb(0x202020));
         if (t % 10 == 0) {
           for (float off : {0.0f, -506 * G.g, 506 * G.g})
-            art::FitText(c, std::to_string(t), {x + off - 14 * G.g, band.y + band.h * 0.52f, 28 * G.g, band.h * 0.4f},
+            art::FitText(c, std::to_string(t), {x + off - 16 * G.g, band.y + band.h * 0.46f, 32 * G.g, band.h * 0.5f},
                          Rgb(0x101010));
         }
       }
