@@ -1,7 +1,9 @@
 #include "platform/vorbis_memory.h"
 
-#include <cstdio>
+#include <ogg/ogg.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -50,7 +52,54 @@ long TellCb(void* source) {
   return static_cast<long>(s->position);
 }
 
+// The length of the valid Ogg page (capture pattern, lacing and checksum) that starts at
+// data, or 0 when none starts there.
+size_t PageAt(const uint8_t* data, size_t size, ogg_sync_state& sync, ogg_page& page) {
+  constexpr size_t kHeader = 27;
+  if (size < kHeader || std::memcmp(data, "OggS", 4) != 0) return 0;
+  const size_t segments = data[26];
+  if (size < kHeader + segments) return 0;
+  size_t length = kHeader + segments;
+  for (size_t i = 0; i < segments; ++i) length += data[kHeader + i];
+  if (length > size) return 0;
+  ogg_sync_reset(&sync);
+  char* buffer = ogg_sync_buffer(&sync, static_cast<long>(length));
+  if (!buffer) return 0;
+  std::memcpy(buffer, data, length);
+  ogg_sync_wrote(&sync, static_cast<long>(length));
+  return ogg_sync_pageseek(&sync, &page) == static_cast<long>(length) ? length : 0;
+}
+
 }  // namespace
+
+size_t FirstLinkLength(const uint8_t* data, size_t size) {
+  if (!data) return 0;
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  std::vector<int> serials;  // those the opening header pages name
+  bool dataBegun = false;
+  size_t cut = size;
+  // Every place a page may start counts, not only where the last one ended: libvorbisfile
+  // seeks into the middle of the data and syncs to the next page it finds there.
+  for (size_t pos = 0; pos + 4 <= size; ++pos) {
+    if (data[pos] != 'O' || std::memcmp(data + pos, "OggS", 4) != 0) continue;
+    ogg_page page;
+    if (PageAt(data + pos, size - pos, sync, page) == 0) continue;
+    const int serial = ogg_page_serialno(&page);
+    const bool known = std::find(serials.begin(), serials.end(), serial) != serials.end();
+    if (ogg_page_bos(&page) && !dataBegun) {
+      if (!known) serials.push_back(serial);
+      continue;
+    }
+    if (!known || ogg_page_bos(&page)) {
+      cut = pos;
+      break;
+    }
+    dataBegun = true;
+  }
+  ogg_sync_clear(&sync);
+  return cut;
+}
 
 ov_callbacks VorbisMemoryCallbacks() {
   ov_callbacks cb;
@@ -63,7 +112,7 @@ ov_callbacks VorbisMemoryCallbacks() {
 
 int OpenVorbisFromMemory(const uint8_t* data, size_t size, OggVorbis_File* decoder) {
   auto* stream = new VorbisMemoryStream();
-  if (data && size) stream->data.assign(data, data + size);
+  if (data && size) stream->data.assign(data, data + FirstLinkLength(data, size));
   const int r = ov_open_callbacks(stream, decoder, nullptr, 0, VorbisMemoryCallbacks());
   if (r != 0) delete stream;  // a failed open leaves the source to its owner
   return r;

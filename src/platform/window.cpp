@@ -20,6 +20,9 @@ struct WindowRecord {
   bool invalid = false;
   int logicalW = 0;
   int logicalH = 0;
+  // The window's place, size and border before it went full screen, given back after.
+  SDL_Rect windowed{0, 0, 0, 0};
+  bool windowedBordered = true;
 };
 
 namespace {
@@ -482,6 +485,11 @@ bool GetClientRect(HWND hwnd, RECT* rect) {
 
 bool SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
   if (!Live(hwnd)) return false;
+  // In full screen the place and size are those the window gets back when it leaves.
+  if (SDL_GetWindowFlags(hwnd->sdl) & SDL_WINDOW_FULLSCREEN) {
+    if (!(flags & SWP_NOMOVE)) hwnd->windowed.x = x, hwnd->windowed.y = y;
+    if (!(flags & SWP_NOSIZE)) hwnd->windowed.w = std::max(cx, 1), hwnd->windowed.h = std::max(cy, 1);
+  }
   if (!(flags & SWP_NOMOVE)) SDL_SetWindowPosition(hwnd->sdl, x, y);
   if (!(flags & SWP_NOSIZE)) SDL_SetWindowSize(hwnd->sdl, std::max(cx, 1), std::max(cy, 1));
   if (flags & SWP_SHOWWINDOW) {
@@ -529,11 +537,53 @@ void SetLogicalSize(HWND hwnd, int width, int height) {
   hwnd->logicalH = height;
 }
 
+namespace {
+
+// Places the window over its display, borderless and of the display's size, and waits a
+// moment for the configure events to confirm it (SDL reports what the X server did).
+void CoverDisplay(SDL_Window* win) {
+  SDL_Rect b;
+  const int display = SDL_GetWindowDisplayIndex(win);
+  if (display < 0 || SDL_GetDisplayBounds(display, &b) != 0 || b.w <= 0 || b.h <= 0) return;
+  SDL_SetWindowBordered(win, SDL_FALSE);
+  SDL_SetWindowPosition(win, b.x, b.y);
+  SDL_SetWindowSize(win, b.w, b.h);
+  for (int waited = 0; waited < 250; waited += 5) {
+    SDL_PumpEvents();
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(win, &x, &y);
+    SDL_GetWindowSize(win, &w, &h);
+    if (x == b.x && y == b.y && w == b.w && h == b.h) break;
+    SDL_Delay(5);
+  }
+}
+
+}  // namespace
+
 void SetFullscreenDesktop(HWND hwnd, bool fullscreen) {
   if (!Live(hwnd)) return;
   Uint32 want = fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
-  if ((SDL_GetWindowFlags(hwnd->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP) != want)
+  if ((SDL_GetWindowFlags(hwnd->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP) == want) return;
+  if (fullscreen) {
+    // Only a window manager honours the full-screen request; without one (a bare X
+    // server, a kiosk) the window keeps its size and place while SDL reports the
+    // desktop's, so the picture is cut and clicks land elsewhere. The window is first
+    // made to cover the display itself, which is what the request asks a manager to do.
+    SDL_Rect& r = hwnd->windowed;
+    SDL_GetWindowPosition(hwnd->sdl, &r.x, &r.y);
+    SDL_GetWindowSize(hwnd->sdl, &r.w, &r.h);
+    hwnd->windowedBordered = (SDL_GetWindowFlags(hwnd->sdl) & SDL_WINDOW_BORDERLESS) == 0;
+    CoverDisplay(hwnd->sdl);
     SDL_SetWindowFullscreen(hwnd->sdl, want);
+    return;
+  }
+  SDL_SetWindowFullscreen(hwnd->sdl, want);
+  const SDL_Rect& r = hwnd->windowed;
+  if (r.w > 0 && r.h > 0) {
+    SDL_SetWindowBordered(hwnd->sdl, hwnd->windowedBordered ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowPosition(hwnd->sdl, r.x, r.y);
+    SDL_SetWindowSize(hwnd->sdl, r.w, r.h);
+  }
 }
 
 bool PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {

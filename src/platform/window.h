@@ -257,6 +257,9 @@ HWND WindowFromSdlId(uint32_t windowId);
 // Full-screen presentation: the window covers the desktop, and mouse positions are scaled
 // to width x height. SetLogicalSize(hwnd, 0, 0) goes back to client pixels.
 void SetLogicalSize(HWND hwnd, int width, int height);
+// Full screen: the window is placed over its display at the display's size (with or without
+// a window manager) and then asked to be full screen; leaving gives back its place, size and
+// border from before.
 void SetFullscreenDesktop(HWND hwnd, bool fullscreen);
 
 // Messages.

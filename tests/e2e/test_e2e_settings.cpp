@@ -82,7 +82,6 @@ TEST(EndToEndSettings, AWindowModeChosenInTheGraphicsScreenOpensTheNextStart) {
   kktest::SessionOptions options{.name = "settings_window",
                                  .screenWidth = 1024,
                                  .screenHeight = 768,
-                                 .fullscreen = false,
                                  .env = {"LC_ALL=en_GB.UTF-8"},
                                  .files = {{"FIRSTINT.CFG", kktest::SettingsFile(stored)}}};
   TextLines written;

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <ogg/ogg.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "framework/u_Encrypt.h"
 #include "framework/u_music.h"
@@ -16,9 +20,47 @@
 using namespace plat;
 using kktest::Bytes;
 
+// Live Vorbis stream states, counted where libvorbisfile makes and clears them (these
+// definitions stand in front of libvorbis' own, which they call).
+long g_liveVorbisInfos = 0;
+
+extern "C" void vorbis_info_init(vorbis_info* vi) {
+  static auto real = reinterpret_cast<void (*)(vorbis_info*)>(dlsym(RTLD_NEXT, "vorbis_info_init"));
+  real(vi);
+  ++g_liveVorbisInfos;
+}
+
+extern "C" void vorbis_info_clear(vorbis_info* vi) {
+  static auto real = reinterpret_cast<void (*)(vorbis_info*)>(dlsym(RTLD_NEXT, "vorbis_info_clear"));
+  if (vi && vi->codec_setup) --g_liveVorbisInfos;
+  real(vi);
+}
+
 namespace {
 
 constexpr int Chunk = TOggSegment::ChunkBytes;
+
+// The stream's pages with another serial number (a link of its own in a chain); with damage,
+// the bodies of its header pages are scrambled (their checksums still right).
+Bytes AsLink(const Bytes& ogg, int serial, bool damage = false) {
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  char* buffer = ogg_sync_buffer(&sync, static_cast<long>(ogg.size()));
+  std::memcpy(buffer, ogg.data(), ogg.size());
+  ogg_sync_wrote(&sync, static_cast<long>(ogg.size()));
+  Bytes out;
+  ogg_page page;
+  while (ogg_sync_pageout(&sync, &page) == 1) {
+    for (int i = 0; i < 4; ++i) page.header[14 + i] = static_cast<unsigned char>(serial >> (8 * i));
+    if (damage && ogg_page_granulepos(&page) == 0)
+      for (long i = 8; i < page.body_len; i += 3) page.body[i] ^= 0x5A;
+    ogg_page_checksum_set(&page);
+    out.insert(out.end(), page.header, page.header + page.header_len);
+    out.insert(out.end(), page.body, page.body + page.body_len);
+  }
+  ogg_sync_clear(&sync);
+  return out;
+}
 
 class MusicTest : public ::testing::Test {
  protected:
@@ -198,6 +240,41 @@ TEST_F(MusicTest, DataThatIsNotOggVorbisFailsTheLoad) {
   engine.SetOggVolume(50, 1);
   Refill();
   EXPECT_EQ(engine.StopOgg(1), 0);
+}
+
+// Every load into the busy slot frees the stream it replaces, and a chained stream whose
+// later link is damaged (libvorbisfile keeps a link's state when such an open fails) plays
+// its first link: however often it is loaded, one stream state stays alive.
+TEST_F(MusicTest, LoadsIntoTheBusySlotLeaveOneStreamStateAlive) {
+  const Bytes first = kktest::SineOgg(1.5), second = kktest::SineOgg(1.0, 500);
+  Bytes chained = first;
+  for (const Bytes& link : {AsLink(second, 2), AsLink(first, 3, true)}) chained.insert(chained.end(), link.begin(), link.end());
+  std::ifstream f(std::string(KK_SOURCE_DIR) + "/fuzz/corpus/fuzz_ogg/damaged_second_header.ogg", std::ios::binary);
+  const Bytes found((std::istreambuf_iterator<char>(f)), {});  // a chain fuzzing found
+  ASSERT_FALSE(found.empty());
+  const Bytes wav = kktest::SineWave(0.2);
+
+  EXPECT_EQ(FirstLinkLength(chained.data(), chained.size()), first.size());
+  EXPECT_EQ(FirstLinkLength(first.data(), first.size()), first.size());
+  const long before = g_liveVorbisInfos;
+  ASSERT_EQ(Load(first, 0), S_OK);
+  const std::pair<const char*, const Bytes*> loads[] = {
+      {"chained", &chained}, {"found", &found}, {"wave", &wav}, {"first", &first}};
+  for (int round = 0; round < 10; ++round) {
+    for (const auto& [name, bytes] : loads) {
+      engine.PlayOgg(1);
+      Refill();
+      Load(*bytes, 1);
+      EXPECT_LE(g_liveVorbisInfos - before, 1) << name << " in round " << round;
+    }
+  }
+  // The chain plays its first link whole.
+  ASSERT_EQ(Load(chained, 1), S_OK);
+  EXPECT_EQ(ov_streams(&Slot(1).Decoder), 1);
+  ASSERT_EQ(engine.PlayOgg(1), S_OK);
+  const Bytes pcm = kktest::DecodeOggPcm(first);
+  EXPECT_EQ(RingBytes(Slot(1), 0, Chunk), Bytes(pcm.begin(), pcm.begin() + Chunk));
+  EXPECT_EQ(ov_pcm_total(&Slot(1).Decoder, -1) * 4, static_cast<ogg_int64_t>(pcm.size()));
 }
 
 TEST_F(MusicTest, ALostBufferIsRestoredOncePerWrite) {

@@ -179,6 +179,28 @@ TEST_F(Pump, FullScreenLogicalSizeScalesMousePositions) {
   EXPECT_EQ(ld[0].l, MAKELPARAM(400, 300));
 }
 
+// Full screen covers the display whether or not a window manager honours the request, and
+// leaving it gives the window back its place and size (or the one set meanwhile).
+TEST_F(Pump, FullScreenCoversTheDisplayAndLeavingGivesTheWindowBack) {
+  SDL_Rect display;
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+  auto rect = [&] {
+    RECT rc{};
+    EXPECT_TRUE(GetWindowRect(hwnd, &rc));
+    return std::vector<int>{rc.left, rc.top, rc.right, rc.bottom};
+  };
+  SetFullscreenDesktop(hwnd, true);
+  EXPECT_EQ(rect(), (std::vector<int>{display.x, display.y, display.x + display.w, display.y + display.h}));
+  SetFullscreenDesktop(hwnd, false);
+  EXPECT_EQ(rect(), (std::vector<int>{10, 10, 410, 310}));
+  EXPECT_EQ(SDL_GetWindowFlags(SdlWindowOf(hwnd)) & SDL_WINDOW_BORDERLESS, 0u);
+
+  SetFullscreenDesktop(hwnd, true);
+  ASSERT_TRUE(SetWindowPos(hwnd, nullptr, 30, 40, 320, 200, 0));
+  SetFullscreenDesktop(hwnd, false);
+  EXPECT_EQ(rect(), (std::vector<int>{30, 40, 350, 240}));
+}
+
 TEST_F(Pump, WindowEventsBecomeSizeActivationPaintAndSizeMoveMessages) {
   Window(SDL_WINDOWEVENT_MINIMIZED);
   Window(SDL_WINDOWEVENT_RESTORED);

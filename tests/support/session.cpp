@@ -214,6 +214,15 @@ bool Session::StartXvfb() {
   return true;
 }
 
+std::vector<std::string> Session::ReadDatasFile(const std::string& Path) const {
+  CurrentDirGuard cd(DatasDir());
+  plat::StringList l;
+  std::string rel = Path;
+  std::replace(rel.begin(), rel.end(), '\\', '/');
+  if (fs::exists(DatasDir() / rel)) TEncrypt().LoadList(Path, 1, l, FixedBaseSeed, false, true);
+  return l.Lines();
+}
+
 std::string SettingsFile(const std::vector<std::string>& Lines) {
   plat::StringList list;
   for (const std::string& l : Lines) list.Add(l);
@@ -269,7 +278,10 @@ bool Session::FindWindow(std::chrono::seconds Timeout) {
   while (std::chrono::steady_clock::now() < end) {
     if (!Running()) return false;
     std::string out;
-    if (Xdo({"search", "--onlyvisible", "--pid", std::to_string(game_)}, &out) == 0 && !out.empty()) {
+    // The window's place is read once the first frame is shown: by then the game has made
+    // it what it is going to be (full screen or its window), as a player sees it.
+    if (Frames() > 0 && Xdo({"search", "--onlyvisible", "--pid", std::to_string(game_)}, &out) == 0 &&
+        !out.empty()) {
       window_ = out.substr(0, out.find('\n'));
       std::string geo;
       if (Xdo({"getwindowgeometry", "--shell", window_}, &geo) == 0) {
@@ -284,16 +296,7 @@ bool Session::FindWindow(std::chrono::seconds Timeout) {
           if (k == "WIDTH") winW_ = v;
           if (k == "HEIGHT") winH_ = v;
         }
-        if (winW_ > 0 && winH_ > 0 && Frames() > 0) {
-          // Without a window manager nobody honours the full-screen request: the game
-          // draws over the whole screen while its window keeps its first size. Do it here.
-          if (opt_.fullscreen && (winX_ != 0 || winY_ != 0 || winW_ != opt_.screenWidth || winH_ != opt_.screenHeight)) {
-            Xdo({"windowmove", window_, "0", "0"});
-            Xdo({"windowsize", window_, std::to_string(opt_.screenWidth), std::to_string(opt_.screenHeight)});
-            winX_ = winY_ = 0;
-            winW_ = opt_.screenWidth;
-            winH_ = opt_.screenHeight;
-          }
+        if (winW_ > 0 && winH_ > 0) {
           // Pointer over the window, so keys reach it without a window manager.
           Xdo({"mousemove", std::to_string(winX_ + winW_ / 2), std::to_string(winY_ + winH_ / 2)});
           Xdo({"windowfocus", window_});

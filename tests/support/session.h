@@ -8,8 +8,10 @@
 // import, and stops everything at the end. Screenshots are kept as PNG files under
 // <build>/tests/screenshots/<session name>/ to be looked at.
 //
-// Points are given in design pixels (the 800 x 600 layout of the menus) and mapped onto
-// the game window, wherever and however large it is.
+// No window manager runs on that display, and the session never moves or sizes the game's
+// window: it is where and as large as the game made it, as a player sees it. Points are
+// given in design pixels (the 800 x 600 layout of the menus) and mapped onto the game
+// window, wherever and however large it is.
 //
 //   kktest::Session s({.name = "menu", .stepped = true, .remove = {"FIRSTINT.CFG"}});
 //   ASSERT_TRUE(s.Start());
@@ -94,9 +96,6 @@ struct SessionOptions {
   // lets it (so a screenshot shows exactly frame N); Pause then lets no frame pass.
   // Otherwise it runs freely.
   bool stepped = false;
-  // The game runs in full screen (its default): the session makes its window cover the X
-  // screen, which a window manager would do. False leaves a windowed game's window alone.
-  bool fullscreen = true;
   int designWidth = 800;
   int designHeight = 600;
   // Extra environment of the game ("NAME=value").
@@ -126,6 +125,9 @@ class Session {
   // The copied bin folder and its DATAS (to read the files the game wrote).
   std::filesystem::path BinDir() const;
   std::filesystem::path DatasDir() const;
+  // The lines of an enciphered file of the copied DATAS ("MACHINES\\M1REEL3.CFG"),
+  // deciphered as the game reads it; none when the file does not exist.
+  std::vector<std::string> ReadDatasFile(const std::string& Path) const;
 
   // Waits for the game to show at least N more frames (counted by the game at every
   // Present) or Timeout of real time. A stepped session runs exactly N frames and holds.
