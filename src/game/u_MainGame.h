@@ -11,6 +11,10 @@ class TMainGame {
  public:
   // Machine state file: Read True reads the selected machine's state, False writes it.
   void MachineStateFile(bool Read);
+  // Leaving play (ESC, the close request): the state file keeps the real credit and special
+  // games, the displays' targets; a competition's money is never kept, the stored state is
+  // read back instead.
+  void StoreMachineState();
   // Hiscore file (u_MainGame_statefiles.cpp): Read True reads, False writes the selected
   // machine's hiscore when a new one was set; both set Text to the hiscore text.
   void HiscoreFile(bool Read, std::string& Text);

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "game/u_MainGame.h"
+#include "game/u_MainGame_money.h"
+#include "game/u_MainGame_play.h"
 #include "platform/random.h"
 #include "shell/u_Variables.h"
 
@@ -232,12 +234,14 @@ uint8_t TMainGame::EvaluateSpin(bool Book) {
   if (m.SpecialGames > 0 && (W > 0 || m.MarkedMiddle)) W = m.SpecialGameWin;
   m.SpinWon = W > 0 ? 1 : 0;
 
+  money::SpinExcess = 0;
   if (m.GameState == 101 && W > 0) {
     if (ProgramPhase == PhaseSimulation) {
       SimulationWon += 10 * W;
     } else {
+      // Shown and booked at once; a coin still counting up keeps counting.
       m.Credit += 10 * W;
-      m.CreditTarget = m.Credit;
+      play::BookCredit(play::TBooking::Win, 10 * W);
     }
   } else if (m.HasRiskLadder && !m.IsReelMachine &&
              ((m.SymB == Joker && m.JokerEntersRisk) || (W > 0 && m.SpecialGames <= m.RiskSpecialGameLimit))) {
@@ -254,7 +258,8 @@ uint8_t TMainGame::EvaluateSpin(bool Book) {
         SimulationWon += d;
       } else if (!likelihood) {
         W -= d / 10;
-        m.CreditTarget += d;
+        play::BookCredit(play::TBooking::Win, d);
+        money::SpinExcess = d;
       }
     }
     if (!m.SpecialPhase) {

@@ -8,6 +8,7 @@
 #include "framework/u_music.h"
 #include "game/u_MainGame.h"
 #include "game/u_MainGame_money.h"
+#include "game/u_MainGame_play.h"
 #include "platform/random.h"
 #include "shell/u_Variables.h"
 
@@ -110,7 +111,8 @@ void TMainGame::ApplySymbolFeature() {
     EnterStep(4);
     M.ButtonLit[1] = 1;
     M.FeatureTriggered = 1;
-    M.CreditTarget = M.Credit;
+    // The ladder step stands in for the spin's win: its excess is not paid.
+    if (SpinExcess) play::BookCredit(play::TBooking::Win, -SpinExcess);
     return;
   }
   if (!joker) return;
@@ -148,10 +150,11 @@ void TMainGame::ApplySymbolFeature() {
     M.ButtonLit[1] = 1;
   }
   M.FeatureTriggered = 1;
-  // The joker pays 3.00 during special games; the simulation books it apart from the credit.
+  // The joker pays 3.00 during special games, in place of the spin's ladder excess; the
+  // simulation books it apart from the credit.
   if (sg > 0) {
     if (InSimulation()) SimulationWon += 300;
-    else M.CreditTarget = M.Credit + 300;
+    else play::BookCredit(play::TBooking::Win, 300 - SpinExcess);
   }
 }
 

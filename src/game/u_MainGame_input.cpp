@@ -101,7 +101,7 @@ void TMainGame::InsertCoinByBet() {
   const int32_t value = static_cast<uint16_t>(k * m.BetPerGame);
   PlaySlot(SoundCoin);
   const bool wasShort = m.BetPerGame > m.Credit;
-  m.CreditTarget = m.Credit + value;
+  BookCredit(TBooking::Coin, value);
   m.PlayCoinFrame = 1;
   if (wasShort && m.BetPerGame <= m.CreditTarget) UpdateStatusPanel();
 }
@@ -113,7 +113,7 @@ void TMainGame::InsertCoinFixed() {
   if (CoinSlotClicked()) units = 20;
   if (units == 0) return;
   PlaySlot(SoundCoin);
-  Machine.CreditTarget = Machine.Credit + 10 * units;
+  BookCredit(TBooking::Coin, 10 * units);
 }
 
 void TMainGame::SelectBet(bool Force) {
@@ -160,15 +160,18 @@ void TMainGame::CheckPayoutKey() {
 
 void TMainGame::RequestPayout(bool Pay) {
   TMachineState& m = Machine;
+  bool pay = false;
   if (KeyHeld(KeyF12) || m.GameOver) {
     m.GameOver = 1;
     EndCompetition();
-    if (Pay) m.CreditTarget = 0;
+    pay = Pay;
   } else if (Clicked() && m.CashOutHovered) {
     m.GameOver = 1;
-    if (Pay) {
-      EndCompetition();
-      m.CreditTarget = 0;
-    }
+    if (Pay) EndCompetition();
+    pay = Pay;
   }
+  // While the discs start the game's cost is still to be taken (state 30), so it is not
+  // paid out; the set GameOver pays the credit at the next call after that.
+  const bool costDue = !m.IsReelMachine && (m.GameState == 20 || m.GameState == 21 || m.GameState == 30);
+  if (pay && !costDue) PayOutTo(0);
 }

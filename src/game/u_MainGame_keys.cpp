@@ -43,6 +43,12 @@ void CloseStartText() {
 
 }  // namespace
 
+void TMainGame::StoreMachineState() {
+  Machine.Credit = Machine.CreditTarget;
+  Machine.SpecialGames = Machine.SpecialGamesTarget;
+  MachineStateFile(CompetitionMode != 0);
+}
+
 void TMainGame::HandleGameKeys() {
   if (TKXInputEngine* in = Input()) in->Update();
   if (StartTextShown && KeyHeld(KeySpace)) CloseStartText();
@@ -78,8 +84,7 @@ void TMainGame::HandleGameKeys() {
     m.RiskPos = 0;
     m.RiskValue = 0;
     if (ProgramPhase != PhaseSimulation) {
-      // A competition's money is not kept: the stored state is read back.
-      MachineStateFile(CompetitionMode != 0);
+      StoreMachineState();
       LoadForcedResultFile();
     }
     if (NewCompetitionHiscore || (m.IsReelMachine && NewMoneyHiscore)) {

@@ -5,6 +5,7 @@
 
 #include "game/u_MainGame.h"
 #include "game/u_MainGame_money.h"
+#include "game/u_MainGame_play.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "shell/u_Variables.h"
@@ -159,7 +160,7 @@ void StepStartStates() {
           SimulationWon -= M.CostPerGame;
         } else {
           TimerIn(1600);
-          M.CreditTarget = M.Credit - M.CostPerGame;
+          play::BookCredit(play::TBooking::Stake, -M.CostPerGame);
         }
       }
       break;

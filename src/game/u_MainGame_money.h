@@ -38,6 +38,10 @@ void SetCounter(int i, uint8_t Value);
 uint8_t EventSound(int i);
 uint8_t LadderSound(int i);
 uint8_t EntrySound(int i);
+// The ladder excess (cents) that the evaluation running now has paid into the credit; the
+// bookings that stand in for the spin's win (Extra features, the plain win) take it back.
+inline int32_t SpinExcess = 0;
+
 // 16-bit sums that stay within 0..65535.
 uint16_t AddSpecialGames(uint16_t Games, int32_t More);
 

@@ -7,6 +7,7 @@
 #include "framework/u_music.h"
 #include "game/u_MainGame.h"
 #include "game/u_MainGame_money.h"
+#include "game/u_MainGame_play.h"
 #include "shell/u_Variables.h"
 #include "platform/random.h"
 
@@ -29,7 +30,7 @@ int32_t MoneyPart(int32_t v) { return v - (v / 1000) * 1000; }
 // The books of a win paid in money: the credit in play, SimulationWon in the simulation.
 void PayMoney(int32_t Cents) {
   if (InSimulation()) SimulationWon += Cents;
-  else Machine.CreditTarget = Machine.Credit + Cents;
+  else play::BookCredit(play::TBooking::Win, Cents);
 }
 
 // Whether this game uses up a special game (SG > 0), else the last one is played again.
@@ -279,7 +280,7 @@ bool RoundBooked() {
   TMachineState& M = Machine;
   if (!TimerOut() || M.Credit != M.CreditTarget || M.SpecialGames != M.SpecialGamesTarget) return false;
   if (M.GameOver == 1 && M.Credit > 0) {
-    M.CreditTarget = 0;
+    play::PayOutTo(0);
     return false;
   }
   M.GameState = 130;
@@ -365,8 +366,8 @@ void EndOfGame() {
     if (!TimerOut()) return;
     ++SimulationGames;
   } else if (M.Credit >= M.CreditLimit * 100) {
-    if (M.CashOutAmount < 0) M.CreditTarget += M.CashOutAmount * 100;
-    else M.CreditTarget = M.CashOutAmount * 100;
+    if (M.CashOutAmount < 0) play::BookCredit(play::TBooking::Payout, M.CashOutAmount * 100);
+    else play::PayOutTo(M.CashOutAmount * 100);
     if (CompetitionMode && M.GameOver == 0)
       CompetitionPoints = static_cast<uint16_t>(CompetitionPoints + M.CreditLimit * 100 - CompetitionGame);
     M.GameOver = 1;
@@ -463,9 +464,11 @@ void StepEndStates() {
         if (sim) {
           SimulationWon += 10 * MainGame->EvaluateSpin(false);
         } else {
-          const int32_t before = M.CreditTarget;
-          M.CreditTarget = M.Credit + 10 * MainGame->EvaluateSpin(false);
-          if (M.CreditTarget != before) TimerIn(1000);
+          // The same stops were evaluated in state 100, which paid their ladder excess: the
+          // evaluation here pays it again, so it is taken back and the win alone is booked.
+          const int32_t won = 10 * MainGame->EvaluateSpin(false);
+          play::BookCredit(play::TBooking::Win, won - SpinExcess);
+          if (won != 0) TimerIn(1000);
         }
       }
       break;

@@ -49,6 +49,31 @@ std::string MoneyText(int64_t Cents);
 // The simulation's money text: "-" for a loss, whole units, ".", two cent digits.
 std::string SimulationMoneyText(int64_t Cents);
 
+// The credit's books. A rule moves money by adding to or taking from CreditTarget, the
+// real credit, never by setting it from the shown Credit, which may still be counting
+// toward it; so nothing the display has not counted yet is lost or paid twice.
+enum class TBooking : uint8_t { Coin, Stake, Win, Payout, Capped };
+
+// An observer of every booking in play (a test's ledger); none in the game.
+inline void (*BookingObserver)(TBooking Kind, int32_t Cents) = nullptr;
+
+inline void BookCredit(TBooking Kind, int32_t Cents) {
+  Machine.CreditTarget += Cents;
+  if (BookingObserver) BookingObserver(Kind, Cents);
+}
+
+// A payout runs the credit down to Rest. It pays the real credit: while the display is
+// still counting toward another target it waits (false) and the caller asks again later.
+inline bool PayOutTo(int32_t Rest) {
+  TMachineState& m = Machine;
+  if (m.CreditTarget == Rest) return true;
+  if (m.Credit != m.CreditTarget) return false;
+  const int32_t paid = m.CreditTarget - Rest;
+  m.CreditTarget = Rest;
+  if (BookingObserver) BookingObserver(TBooking::Payout, -paid);
+  return true;
+}
+
 inline float FrameSeconds() { return Engine ? Engine->FrameDelta : 0.0f; }
 
 }  // namespace play

@@ -27,9 +27,12 @@ constexpr int kSlotReelStop = 8, kSlotReelRun = 9, kSlotTrayCoin = 10, kSlotNudg
               kSlotRiskWon = 23;
 constexpr int kHoldFlag = 19;  // hold flags of reels 0..4 (and a sixth) in HoverFlags
 
+using play::BookCredit;
 using play::ButtonHeld;
 using play::KeyHeld;
 using play::KeySpace;
+using play::PayOutTo;
+using play::TBooking;
 float Delta() { return play::FrameSeconds(); }
 
 bool Held(int k) { return Machine.HoverFlags[kHoldFlag + k] != 0; }
@@ -109,7 +112,7 @@ void Ready(TMainGame& g) {
 void TakeBet(TMainGame& g) {
   TMachineState& m = Machine;
   m.CoinsAccepted = 0;
-  if (m.HasDigitDisplay) m.CreditTarget = m.Credit - m.BetPerGame;
+  if (m.HasDigitDisplay) BookCredit(TBooking::Stake, -m.BetPerGame);
   Play(kSlotBet);
   if (!Lines[1].Text.empty()) {
     for (int i = 1; i <= 4; ++i) Lines[i].Text.clear();
@@ -393,17 +396,15 @@ void Book(TMainGame& g) {
   if (m.HasDigitDisplay) {
     bool higherLevel = false;
     for (int l = m.BetLevel + 1; l <= 8; ++l) higherLevel = higherLevel || (l >= 1 && m.BetLevels[l]);
-    if (m.JackpotHit && m.JackpotMax > 0 && !higherLevel) {
-      m.CreditTarget = m.Credit + m.JackpotPot;
-      BookWon(m.JackpotPot);
-      m.JackpotPot = 0;
-    } else {
-      m.CreditTarget = m.Credit + m.CurrentWin * m.BetPerGame;
-      BookWon(m.CurrentWin * m.BetPerGame);
-    }
+    const bool pot = m.JackpotHit && m.JackpotMax > 0 && !higherLevel;
+    const int32_t won = pot ? m.JackpotPot : m.CurrentWin * m.BetPerGame;
+    if (pot) m.JackpotPot = 0;
+    BookCredit(TBooking::Win, won);
+    BookWon(won);
     if (m.CreditTarget > m.CreditCap * 100) {
-      m.Credit = std::min(m.CreditTarget, 99999);
-      m.CreditTarget = m.Credit;
+      // The display jumps to the credit, which keeps at most 999.99.
+      BookCredit(TBooking::Capped, std::min(m.CreditTarget, 99999) - m.CreditTarget);
+      m.Credit = m.CreditTarget;
       m.GameOver = 1;
       m.CapReached = 1;
       g.UpdateStatusPanel();
@@ -493,8 +494,8 @@ void EndOfGame(TMainGame& g) {
 void CashOut() {
   TMachineState& m = Machine;
   if (!TimerOut()) return;
-  const bool done = m.CapReached ? m.Credit == m.CashOutAmount * 100 : m.Credit == 0;
-  if (done) {
+  const int32_t rest = m.CapReached ? m.CashOutAmount * 100 : 0;
+  if (m.Credit == rest && m.CreditTarget == rest) {
     m.RiskPos = 0;
     JackpotPresentationOff();
     m.TrayAlpha -= Delta() * 500;
@@ -506,9 +507,9 @@ void CashOut() {
     }
   } else {
     m.GameOver = 1;
-    m.CreditTarget = m.CapReached ? m.CashOutAmount * 100 : 0;
     m.TrayAlpha = 255;
-    TimerIn(500);
+    // A coin or a win still counting up is counted first, then all of it is paid.
+    if (PayOutTo(rest)) TimerIn(500);
   }
 }
 

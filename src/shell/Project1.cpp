@@ -97,7 +97,9 @@ void GameDrawFrame() {
 void GameCloseRequest(bool& CanClose) {
   CanClose = false;
   if (ProgramPhase >= PhasePlay) {
-    MainGame->MachineStateFile(false);
+    // What ESC stores; the simulation's play is dropped, as leaving it from its screen does.
+    if (ProgramPhase == PhaseSimulation) MainGame->MachineStateFile(true);
+    else MainGame->StoreMachineState();
     ProgramPhase = PhaseMenu;
     PreviousScreen = CurrentScreen;
     ClickedLineFont = 0;

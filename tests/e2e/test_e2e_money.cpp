@@ -44,7 +44,8 @@ TEST(MoneyMachineSession, CoinsGamesAndTheSimulationOnM4DISC3) {
   int moved = 0;
   for (const kktest::DesignRect& d : kDiscs) moved += after.Changed(before, d) > 0.05 ? 1 : 0;
   EXPECT_GE(moved, 1) << "the discs stand at new positions";
-  EXPECT_GT(after.Changed(before, kCredit), 0.1) << "the credit changed";
+  // 0.00 before; after two games the credit may differ in one digit window only (5.00).
+  EXPECT_GT(after.Changed(before, kCredit), 0.02) << "the credit changed";
   EXPECT_GT(after.Share(kCredit, LitRed), 0.05) << "the credit display shows the credit";
 
   s.Key("Escape");

@@ -21,7 +21,7 @@ constexpr int kEnglish = 213;       // the language choice of a first start
 constexpr int kMachineLine = 277;   // main menu: to the machine choice
 constexpr int kChangeMachine = 147;  // machine choice: the next machine
 constexpr int kStartReel = 510, kStartDisc = 537;  // machine choice: START GAME by family
-constexpr int kStoredYawLine = 55;  // of the machine state file
+constexpr size_t kStoredYawLine = 55;  // of the machine state file
 
 bool Bright(int r, int g, int b) { return std::max({r, g, b}) > 150; }
 
@@ -33,14 +33,8 @@ kktest::Shot Open(kktest::Session& s, int y, const std::string& name, int frames
 }
 
 // The stored machine state of the copied data folder, deciphered as the game reads it.
-plat::StringList StoredState(kktest::Session& s, const std::string& machine) {
-  plat::StringList l;
-  const std::filesystem::path here = std::filesystem::current_path();
-  std::filesystem::current_path(s.DatasDir());
-  if (std::filesystem::exists(s.DatasDir() / "MACHINES" / (machine + ".CFG")))
-    TEncrypt().LoadList("MACHINES\\" + machine + ".CFG", 1, l, FixedBaseSeed, false, true);
-  std::filesystem::current_path(here);
-  return l;
+std::vector<std::string> StoredState(kktest::Session& s, const std::string& machine) {
+  return s.ReadDatasFile("MACHINES\\" + machine + ".CFG");
 }
 
 // Plays one machine from its start line: the machine with its lines, coins, the camera,
@@ -78,8 +72,8 @@ TEST(EndToEndPlay, AReelAndAMoneyMachineFromTheMenuWithCoinsCameraAndEscape) {
   // The first machine of the list is a reel machine: its help lines show at the left.
   const kktest::Shot reel = PlayMachine(s, kStartReel, "reel", choice);
   EXPECT_GT(reel.Share({0, 330, 800, 530}, Bright), 0.003) << "the help lines show";
-  const plat::StringList reelState = StoredState(s, "M1REEL3");
-  ASSERT_GT(reelState.Count(), kStoredYawLine) << "Escape wrote the machine state";
+  const std::vector<std::string> reelState = StoredState(s, "M1REEL3");
+  ASSERT_GT(reelState.size(), kStoredYawLine) << "Escape wrote the machine state";
   EXPECT_GT(plat::StrToIntDef(reelState[kStoredYawLine], 0), 0) << "the turned camera is kept";
   EXPECT_GT(plat::StrToIntDef(reelState[0], 0), 0) << "the coins raised the credit";
 
@@ -87,8 +81,8 @@ TEST(EndToEndPlay, AReelAndAMoneyMachineFromTheMenuWithCoinsCameraAndEscape) {
   kktest::Shot disc;
   for (int i = 0; i < 3; ++i) disc = Open(s, kChangeMachine, "change_" + std::to_string(i), 45, 3);
   PlayMachine(s, kStartDisc, "disc", disc);
-  const plat::StringList discState = StoredState(s, "M4DISC3");
-  ASSERT_GT(discState.Count(), kStoredYawLine) << "Escape wrote the machine state";
+  const std::vector<std::string> discState = StoredState(s, "M4DISC3");
+  ASSERT_GT(discState.size(), kStoredYawLine) << "Escape wrote the machine state";
   EXPECT_GT(plat::StrToIntDef(discState[0], 0), 0) << "the coins raised the credit";
   EXPECT_GT(plat::StrToIntDef(discState[kStoredYawLine], 0), 0);
 

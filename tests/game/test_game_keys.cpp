@@ -9,6 +9,7 @@
 #include "framework/kx_engine.h"
 #include "framework/u_camera.h"
 #include "game/u_MainGame.h"
+#include "shell/Project1.h"
 #include "shell/u_Effects.h"
 #include "shell/u_Variables.h"
 #include "framework/u_Encrypt.h"
@@ -251,6 +252,59 @@ TEST_F(GameKeys, EscapeWritesTheStateInPlayReadsItBackInACompetitionAndLeavesItI
   EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_EQ(Machine.Credit, 555);
 
+  delete MachineList;
+  MachineList = nullptr;
+}
+
+// Closing the window stores what ESC stores: the credit and special games the displays
+// were counting toward; in a competition or the simulation the player's stored state
+// stays and comes back, so a second close (during the exit pictures) stores it again.
+TEST_F(GameKeys, TheCloseRequestStoresWhatEscapeStores) {
+  kktest::TempDir dir;
+  std::filesystem::create_directories(dir.Path() / "MACHINES");
+  kktest::CurrentDirGuard cwd(dir.Path());
+  BaseSeed = FixedBaseSeed;
+  MachineList = new plat::StringList{"M1REEL.txt"};
+  MachineIndex = 0;
+  Engine->Ready = 1;
+  auto stored = [] {
+    plat::StringList l;
+    TEncrypt().LoadList("MACHINES\\M1REEL.CFG", 1, l, BaseSeed, false, true);
+    return l.Count() > 1 ? l[0] + "/" + l[1] : std::string("none");
+  };
+  auto close = [](uint8_t phase) {
+    ProgramPhase = phase;
+    ExitPicturesLeft = 0;
+    bool canClose = true;
+    GameCloseRequest(canClose);
+    QuitRequested = Closing = 0;
+  };
+  // A coin still counting up and a special game still counting down.
+  Machine.Credit = 100;
+  Machine.CreditTarget = 300;
+  Machine.SpecialGames = 4;
+  Machine.SpecialGamesTarget = 3;
+  close(PhasePlay);
+  EXPECT_EQ(stored(), "300/3");
+
+  struct Case {
+    const char* name;
+    uint8_t phase, competition;
+  } const cases[] = {{"competition", PhasePlay, 1}, {"simulation", PhaseSimulation, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CompetitionMode = c.competition;
+    Machine.Credit = Machine.CreditTarget = 999;
+    Machine.SpecialGames = Machine.SpecialGamesTarget = 7;
+    close(c.phase);
+    EXPECT_EQ(stored(), "300/3");
+    EXPECT_EQ(Machine.Credit, 300);
+    EXPECT_EQ(Machine.SpecialGames, 3);
+    close(PhaseExitPictures);
+    EXPECT_EQ(stored(), "300/3");
+  }
+  CompetitionMode = 0;
+  Engine->Ready = 0;
   delete MachineList;
   MachineList = nullptr;
 }

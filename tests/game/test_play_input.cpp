@@ -301,7 +301,7 @@ TEST_F(PlayInput, PayoutByF12OrTheCashOutTray) {
 
 TEST_F(PlayInput, PayoutRequestEndsARunningCompetition) {
   CompetitionMode = CompetitionRunning = 1;
-  Machine.CreditTarget = 740;
+  Machine.Credit = Machine.CreditTarget = 740;
   // A tray click without Pay ends the game but not the competition.
   Machine.CashOutHovered = 1;
   Mouse.LeftClicked = 1;

@@ -214,6 +214,15 @@ bool Session::StartXvfb() {
   return true;
 }
 
+std::vector<std::string> Session::ReadDatasFile(const std::string& Path) const {
+  CurrentDirGuard cd(DatasDir());
+  plat::StringList l;
+  std::string rel = Path;
+  std::replace(rel.begin(), rel.end(), '\\', '/');
+  if (fs::exists(DatasDir() / rel)) TEncrypt().LoadList(Path, 1, l, FixedBaseSeed, false, true);
+  return l.Lines();
+}
+
 std::string SettingsFile(const std::vector<std::string>& Lines) {
   plat::StringList list;
   for (const std::string& l : Lines) list.Add(l);

@@ -125,6 +125,9 @@ class Session {
   // The copied bin folder and its DATAS (to read the files the game wrote).
   std::filesystem::path BinDir() const;
   std::filesystem::path DatasDir() const;
+  // The lines of an enciphered file of the copied DATAS ("MACHINES\\M1REEL3.CFG"),
+  // deciphered as the game reads it; none when the file does not exist.
+  std::vector<std::string> ReadDatasFile(const std::string& Path) const;
 
   // Waits for the game to show at least N more frames (counted by the game at every
   // Present) or Timeout of real time. A stepped session runs exactly N frames and holds.
