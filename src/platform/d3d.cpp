@@ -161,8 +161,13 @@ AdapterDescription SystemAdapter() {
   std::vector<D3DDISPLAYMODE> modes;
   const Size standard[] = {{640, 480},   {800, 600},   {1024, 768}, {1152, 864},
                            {1280, 960},  {1280, 1024}, {1600, 1200}};
-  for (const Size& s : standard)
+  // A standard size larger than the desktop cannot be shown full screen (the picture is a
+  // desktop-sized window): only those that fit are offered, and 640 x 480 always, so a
+  // display smaller than that still has a mode.
+  for (const Size& s : standard) {
+    if (s.w != 640 && (s.w > a.Desktop.Width || s.h > a.Desktop.Height)) continue;
     for (D3DFORMAT f : {D3DFMT_R5G6B5, D3DFMT_X8R8G8B8}) modes.push_back(D3DDISPLAYMODE{s.w, s.h, 60, f});
+  }
   for (D3DFORMAT f : {D3DFMT_R5G6B5, D3DFMT_X8R8G8B8})
     modes.push_back(D3DDISPLAYMODE{a.Desktop.Width, a.Desktop.Height, 60, f});
   if (EnsureVideo()) {

@@ -396,8 +396,9 @@ class Direct3D {
 // Direct3DCreate8: this system's one adapter (SDL display 0, one HAL device), or the scripted
 // list when one is set. Null for another SDK version or when failure is scripted.
 Direct3DPtr Direct3DCreate8(uint32_t sdkVersion);
-// The adapter of this system: a fixed list of standard sizes (640 x 480 to 1600 x 1200 and
-// the desktop's own), each in R5G6B5 and X8R8G8B8, plus the modes SDL reports.
+// The adapter of this system: a fixed list of standard sizes (640 x 480 to 1600 x 1200, those
+// no larger than the desktop, and the desktop's own), each in R5G6B5 and X8R8G8B8, plus the
+// modes SDL reports.
 AdapterDescription SystemAdapter();
 // The standard capabilities (hardware transform and lighting, rendering in a window).
 D3DCAPS8 StandardCaps();

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "framework/u_resolution.h"
+#include "platform/system_info.h"
 
 using namespace plat;
 
@@ -161,6 +163,32 @@ TEST(Modes, FormatHasBppAndFindMode) {
   EXPECT_EQ(FindMode(d, 1024, 768, 32), -1);
 }
 
+// The standard sizes offered are those the desktop can show (640 x 480 always); the desktop's
+// own size is offered too.
+TEST(SystemDirect3D, StandardSizesNoLargerThanTheDesktop) {
+  SetDirect3DScriptForTests(std::nullopt);
+  const std::pair<int, int> standard[] = {{640, 480},  {800, 600},   {1024, 768}, {1152, 864},
+                                          {1280, 960}, {1280, 1024}, {1600, 1200}};
+  for (auto [dw, dh] : {std::pair{1024, 768}, {1280, 1024}, {1920, 1200}, {800, 600}, {600, 400}}) {
+    SCOPED_TRACE(std::to_string(dw) + "x" + std::to_string(dh) + " desktop");
+    SetDesktopInfoForTests(DesktopInfo{dw, dh, 32, 60});
+    Direct3DPtr d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_TRUE(d3d);
+    auto gs = std::make_unique<TGraphicSystem>();
+    ASSERT_EQ(EnumerateGraphics(d3d, 16, 0, *gs), S_OK);
+    const TD3DDeviceInfo& d = gs->Adapters[0].Devices[0];
+    for (auto [w, h] : standard) {
+      const bool fits = w == 640 || (w <= dw && h <= dh);
+      EXPECT_EQ(FindMode(d, w, h, 16) >= 0, fits) << w << "x" << h;
+      EXPECT_EQ(FindMode(d, w, h, 32) >= 0, fits) << w << "x" << h;
+    }
+    if (dw >= 640 && dh >= 480) {
+      EXPECT_GE(FindMode(d, dw, dh, 32), 0) << "the desktop's own size";
+    }
+  }
+  SetDesktopInfoForTests(std::nullopt);
+}
+
 TEST(SystemDirect3D, OneAdapterWithStandardModesInBothDepths) {
   SetDirect3DScriptForTests(std::nullopt);
   Direct3DPtr d3d = Direct3DCreate8(D3D_SDK_VERSION);
@@ -170,7 +198,7 @@ TEST(SystemDirect3D, OneAdapterWithStandardModesInBothDepths) {
   ASSERT_EQ(EnumerateGraphics(d3d, 16, 0, *gs), S_OK);
   ASSERT_EQ(gs->AdapterCount, 1);
   const TD3DDeviceInfo& d = gs->Adapters[0].Devices[0];
-  for (auto [w, h] : {std::pair{640, 480}, {800, 600}, {1024, 768}, {1152, 864}, {1280, 960}, {1280, 1024}, {1600, 1200}}) {
+  for (auto [w, h] : {std::pair{640, 480}, {800, 600}, {1024, 768}}) {
     EXPECT_GE(FindMode(d, w, h, 16), 0) << w << "x" << h;
     EXPECT_GE(FindMode(d, w, h, 32), 0) << w << "x" << h;
   }

@@ -214,6 +214,7 @@ void ShowValues(int32_t credit, int32_t pot, uint16_t specialGames) {
   m.JackpotPot = pot;
   m.SpecialGames = m.SpecialGamesTarget = specialGames;
   m.GameState = 200;  // no state: the money machines start no game on the credit
+  for (auto& r : m.ReelRunning) r = 0;
   m.TrayCount = 12;   // coins in the pay-out tray
   m.TrayAlpha = 255;
 }

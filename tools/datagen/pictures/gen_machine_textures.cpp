@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -395,6 +396,7 @@ Canvas PaintGlassArt(const Layout& L, int height) {
       digitFrame(pot, "JACKPOT");
     }
   }
+  std::optional<Box2> drumWindow;
   if (!L.reel) {
     auto rollerWindow = [&](V2 p, bool drum, float r, float w) {
       // A roller shows its digit and a little of the next; the drum a few of its numbers.
@@ -418,6 +420,7 @@ Canvas PaintGlassArt(const Layout& L, int height) {
       if (L.hasSpecialGames) {
         if (L.specialCounter == 2) {
           b = rollerWindow(L.digits[3], true, L.rollerRadius, L.rollerWidth);
+          drumWindow = b;
         } else {
           b = rollerWindow(L.digits[3], false, L.rollerRadius, L.rollerWidth);
           const bool big = L.assets.bigRoller;
@@ -514,6 +517,11 @@ Canvas PaintGlassArt(const Layout& L, int height) {
     if (L.form == Form::CylindersB) a.FillRect(r.x + r.w / 2 - 0.25f * k, r.y, 0.5f * k, r.h, line);
   }
   for (size_t i = L.items.size(); i < windows.size(); ++i) g.Window(windows[i], 0.5f);
+  if (drumWindow) {
+    // The pointer over the count that the drum shows.
+    const Rect r = g.R(*drumWindow);
+    a.FillRect(r.x + r.w / 2 - 0.2f * k, r.y, 0.4f * k, r.h, Color{230, 30, 30, 200});
+  }
   return a;
 }
 
@@ -861,11 +869,12 @@ Canvas PaintLights(const Layout& L) {
         float u = 0.75f + t / 100.0f;
         u -= std::floor(u);
         const float x = u * 506 * G.g;
-        const float len = t % 10 == 0 ? 0.45f : t % 5 == 0 ? 0.3f : 0.18f;
-        c.FillRect(x - 0.6f, band.y + band.h * 0.06f, 1.2f, band.h * len, Rgb(0x202020));
+        const float len = t % 10 == 0 ? 0.34f : t % 5 == 0 ? 0.24f : 0.14f;
+        c.FillRect(x - 0.6f, band.y + band.h * 0.04f, 1.2f, band.h * len, Rgb(0x202020));
         if (t % 10 == 0) {
+          // The tens as large as the drum's height allows, under their ticks.
           for (float off : {0.0f, -506 * G.g, 506 * G.g})
-            art::FitText(c, std::to_string(t), {x + off - 16 * G.g, band.y + band.h * 0.46f, 32 * G.g, band.h * 0.5f},
+            art::FitText(c, std::to_string(t), {x + off - 20 * G.g, band.y + band.h * 0.38f, 40 * G.g, band.h * 0.6f},
                          Rgb(0x101010));
         }
       }
