@@ -461,11 +461,12 @@ void StepEndStates() {
       Payout(false);
       if (TimerOut()) {
         M.GameState = 120;
+        // The same stops were evaluated in state 100, which paid their ladder excess: the
+        // evaluation here pays it again, so it is taken back and the win alone is booked.
         if (sim) {
-          SimulationWon += 10 * MainGame->EvaluateSpin(false);
+          const int32_t before = SimulationWon;
+          SimulationWon = before + 10 * MainGame->EvaluateSpin(false);
         } else {
-          // The same stops were evaluated in state 100, which paid their ladder excess: the
-          // evaluation here pays it again, so it is taken back and the win alone is booked.
           const int32_t won = 10 * MainGame->EvaluateSpin(false);
           play::BookCredit(play::TBooking::Win, won - SpinExcess);
           if (won != 0) TimerIn(1000);

@@ -568,6 +568,44 @@ TEST_F(MoneyMachine, SpecialGameCountDownRules) {
   }
 }
 
+// A plain win that pays a ladder excess (in the special-game phase the win does not go on
+// the ladder) is booked once: the evaluation of state 100 pays the excess, state 110 the
+// rest, also when it evaluates the same stops again. In play and in the simulation alike.
+TEST_F(MoneyMachine, APlainWinWithALadderExcessIsBookedOnce) {
+  for (uint8_t phase : {PhasePlay, PhaseSimulation}) {
+    SCOPED_TRACE(int(phase));
+    Load("M6CYL5", phase);
+    Machine.Credit = Machine.CreditTarget = 1000;
+    Machine.SpecialPhase = 1;
+    Machine.SpecialGames = Machine.SpecialGamesTarget = 70;
+    Machine.SpecialGameWin = 5;  // 0.50: the 0.40 step and an excess of 0.10
+    // Stops that win (every win in special games is SpecialGameWin).
+    bool found = false;
+    for (int a = 0; a < Machine.ReelSymbolCount[0] && !found; ++a)
+      for (int b = 0; b < Machine.ReelSymbolCount[1] && !found; ++b) {
+        Machine.StopPos[0] = Machine.StopPos[2] = static_cast<uint8_t>(a);
+        Machine.StopPos[1] = static_cast<uint8_t>(b);
+        const TMachineState saved = Machine;
+        const int32_t won = SimulationWon;
+        found = game.EvaluateSpin(false) > 0 && Machine.SymB != 91;  // no joker feature
+        Machine = saved;
+        SimulationWon = won;
+      }
+    ASSERT_TRUE(found);
+    Machine.GameState = 100;
+    Machine.StateTimer = FrameTick - 1;
+    PathTo(130, 2000);
+    ASSERT_EQ(Machine.GameState, 130);
+    const int32_t win = 10 * Machine.SpecialGameWin;
+    if (phase == PhaseSimulation) {
+      EXPECT_EQ(SimulationWon, win);
+      EXPECT_EQ(Machine.Credit, 1000);
+    } else {
+      EXPECT_EQ(Machine.Credit, 1000 + win);
+    }
+  }
+}
+
 TEST_F(MoneyMachine, SpecialGamesWonAreAddedUpToTheMaximum) {
   Load("M4DISC3");
   Machine.SpecialGames = Machine.SpecialGamesTarget = 90;
