@@ -477,8 +477,10 @@ void StepEndStates() {
       Toggles();
       Payout(false);
       if (RoundBooked() && M.SpecialGames > 0) {
-        // Extra kind 3 keeps the last special game unless a ladder was won during them.
-        const bool keep = Extra.Kind == 3 && M.SpecialGames == 1 && Counter(0) != 1;
+        // Extra kind 3 keeps the last special game unless a ladder was won during them. In
+        // the special phase no win enters the ladder, so there the count-down rule decides:
+        // kept, the last game would never end, nor the phase, which ends at 0.
+        const bool keep = Extra.Kind == 3 && M.SpecialGames == 1 && Counter(0) != 1 && !M.SpecialPhase;
         if (!keep && UsesUpSpecialGame()) UseUpSpecialGame();
       }
       break;

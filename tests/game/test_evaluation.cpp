@@ -160,7 +160,8 @@ TEST_F(Evaluation, TypeOneUpperRow) {
       {9702, 97, 9703, 97, 30},  // three 97s: the table's value of 97
       {9802, 98, 9803, 98, 40},  // three 98s
   };
-  LoadMachine("M5CYL3", {{"has_risk_ladder", "0"}});
+  // The payout table of the fixture, so the case table does not follow the demo tuning.
+  LoadMachine("M5CYL3", {{"has_risk_ladder", "0"}, {"payout_code_values", "0, 10, 10, 10, 10, 10, 30, 40, 50"}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.s0);
     Show(c.s0, c.s1, c.s2);

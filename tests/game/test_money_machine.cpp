@@ -531,6 +531,7 @@ TEST_F(MoneyMachine, SpecialGameCountDownRules) {
     uint32_t disc1Symbol;
     uint8_t kind, counter0, phase;
     uint16_t after;
+    uint8_t specialPhase = 0;
   };
   const Case cases[] = {
       {"more than one", 5, 1, 1, 0, 0, 0, 0, PhasePlay, 4},
@@ -541,6 +542,9 @@ TEST_F(MoneyMachine, SpecialGameCountDownRules) {
       {"last, rule 2, won on 96", 1, 0, 1, 1, 96, 0, 0, PhasePlay, 1},
       {"kind 3 keeps the last", 1, 0, 0, 0, 0, 3, 0, PhasePlay, 1},
       {"kind 3 after a ladder win", 1, 0, 0, 0, 0, 3, 1, PhasePlay, 0},
+      // No ladder is won in the special phase: the rule decides, and the phase can end.
+      {"kind 3 in the special phase, rule 1, won", 1, 1, 0, 1, 0, 3, 0, PhasePlay, 0, 1},
+      {"kind 3 in the special phase, rule 1, lost", 1, 1, 0, 0, 0, 3, 0, PhasePlay, 1, 1},
       {"none left", 0, 0, 0, 0, 0, 0, 0, PhasePlay, 0},
       {"simulation", 5, 0, 0, 0, 0, 0, 0, PhaseSimulation, 4},
   };
@@ -555,6 +559,7 @@ TEST_F(MoneyMachine, SpecialGameCountDownRules) {
     Machine.ReelStrip[1][Machine.StopPos[1]] = k.disc1Symbol;
     Extra.Kind = k.kind;
     Extra.Counters = {k.counter0};
+    Machine.SpecialPhase = k.specialPhase;
     Enter(120);
     Frame();
     EXPECT_EQ(Machine.GameState, 130);
