@@ -461,11 +461,12 @@ void StepEndStates() {
       Payout(false);
       if (TimerOut()) {
         M.GameState = 120;
+        // The same stops were evaluated in state 100, which paid their ladder excess: the
+        // evaluation here pays it again, so it is taken back and the win alone is booked.
         if (sim) {
-          SimulationWon += 10 * MainGame->EvaluateSpin(false);
+          const int32_t before = SimulationWon;
+          SimulationWon = before + 10 * MainGame->EvaluateSpin(false);
         } else {
-          // The same stops were evaluated in state 100, which paid their ladder excess: the
-          // evaluation here pays it again, so it is taken back and the win alone is booked.
           const int32_t won = 10 * MainGame->EvaluateSpin(false);
           play::BookCredit(play::TBooking::Win, won - SpinExcess);
           if (won != 0) TimerIn(1000);
@@ -476,8 +477,10 @@ void StepEndStates() {
       Toggles();
       Payout(false);
       if (RoundBooked() && M.SpecialGames > 0) {
-        // Extra kind 3 keeps the last special game unless a ladder was won during them.
-        const bool keep = Extra.Kind == 3 && M.SpecialGames == 1 && Counter(0) != 1;
+        // Extra kind 3 keeps the last special game unless a ladder was won during them. In
+        // the special phase no win enters the ladder, so there the count-down rule decides:
+        // kept, the last game would never end, nor the phase, which ends at 0.
+        const bool keep = Extra.Kind == 3 && M.SpecialGames == 1 && Counter(0) != 1 && !M.SpecialPhase;
         if (!keep && UsesUpSpecialGame()) UseUpSpecialGame();
       }
       break;

@@ -51,7 +51,9 @@ TEST(EndToEndReel, MoneyInAndGamesWithSpaceOnTheFirstReelMachine) {
       if (!started) s.WaitFrames(400);
     }
     EXPECT_TRUE(started) << "the bet was taken from the credit";
-    s.WaitFrames(400);
+    // Long enough for a win's risk ladder to collect by itself (24 blinks of 250 ms) and the
+    // credit to count it in, so the next SPACE starts a game and takes no risk.
+    s.WaitFrames(900);
     const kktest::Shot after = s.Screenshot("after_game_" + std::to_string(game));
     EXPECT_GT(after.Changed(before, kReels), 0.02) << "the reels stand at new positions";
     before = after;

@@ -292,6 +292,27 @@ TEST_F(Books, ACoinInsertedLateInAMoneyGameIsKept) {
   EXPECT_EQ(Machine.Credit, 1000 - Machine.CostPerGame + 500);
 }
 
+// F12 while the discs start, before the game's cost is taken: the cost is taken, the
+// rest is paid out, nothing is refunded (the classic counter and the credit rollers).
+TEST_F(Books, APayoutBeforeTheCostIsTakenPaysTheCreditLessTheCost) {
+  for (const char* name : {"M4DISC3", "M5CYL3"}) {
+    SCOPED_TRACE(name);
+    Load(name);
+    books = Ledger{};
+    Machine.Credit = Machine.CreditTarget = 1000;
+    ASSERT_TRUE(RunTo(20));
+    Key(kF12, true);
+    Frame();
+    Key(kF12, false);
+    SettleShowingMost();
+    ASSERT_TRUE(Idle()) << "state " << int(Machine.GameState);
+    EXPECT_EQ(books.stakes, Machine.CostPerGame);
+    EXPECT_EQ(books.paid, 1000 - Machine.CostPerGame + books.wins);
+    EXPECT_EQ(books.shownPaid, books.paid);
+    EXPECT_EQ(Machine.Credit, 0);
+  }
+}
+
 // Thousands of games per machine. The differences the rules allow are counted apart: the
 // credit is capped at 999.99 (the rest is lost), and without the digit display a win
 // above 50 coins is counted as won but not paid into the tray.

@@ -219,6 +219,15 @@ void ShowValues(int32_t credit, int32_t pot, uint16_t specialGames) {
   m.TrayAlpha = 255;
 }
 
+// The pixel of a machine point in a w x h picture from the camera of the frame.
+D3DXVECTOR2 ToPixel(float x, float y, float z, uint32_t w, uint32_t h) {
+  const D3DXMATRIX vp = Camera->View * Camera->Projection;
+  const D3DXVECTOR3 p(x, y, z);
+  D3DXVECTOR3 n;
+  D3DXVec3TransformCoord(&n, &p, &vp);
+  return {(n.x + 1) * 0.5f * float(w), (1 - n.y) * 0.5f * float(h)};
+}
+
 void SavePicture(const std::string& name, uint32_t w, uint32_t h, const std::vector<uint32_t>& px) {
   dg::Canvas c{int(w), int(h)};
   for (uint32_t y = 0; y < h; ++y)
@@ -236,8 +245,8 @@ void SavePicture(const std::string& name, uint32_t w, uint32_t h, const std::vec
 // times: frame k shows the digits 3k, 3k + 1, ... on the credit, the jackpot pot (the other
 // way round) and the special games, so every display shows every digit 0..9 in a value it
 // can hold (the credit rollers hold tens, units and tenths). Written to the build tree
-// (tests/cabinets/<machine>_<width>_<k>.png) to be looked at; the test checks only that each
-// frame shows a picture, not a flat colour.
+// (tests/cabinets/<machine>_<width>_<k>.png) to be looked at; the test checks that each
+// frame shows a picture, not a flat colour, and that the credit digits change between frames.
 TEST(CabinetPictures, EveryMachineInItsPlayCameraWithEveryDigit) {
   struct Size {
     uint32_t w, h;
@@ -249,6 +258,7 @@ TEST(CabinetPictures, EveryMachineInItsPlayCameraWithEveryDigit) {
     for (int i = 0; i < rig.MachineCount(); ++i) {
       const std::string name = rig.Enter(kktest::FrameRig::Kind::Play, i);
       SCOPED_TRACE(name);
+      std::vector<uint32_t> previous;
       for (int k = 0; k < 4; ++k) {
         int d[5];
         for (int j = 0; j < 5; ++j) d[j] = (3 * k + j) % 10;
@@ -265,6 +275,26 @@ TEST(CabinetPictures, EveryMachineInItsPlayCameraWithEveryDigit) {
         SavePicture(name + "_" + std::to_string(s.w) + "_" + std::to_string(k), s.w, s.h, px);
         std::set<uint32_t> colours(px.begin(), px.end());
         EXPECT_GT(colours.size(), 1000u) << "frame " << k;
+        // Every shown credit digit turns to another digit from one frame to the next: the
+        // places of the three lowest credit digits (rollers or windows) change.
+        const bool creditShown = !Machine.IsReelMachine || Machine.HasDigitDisplay;  // M2REEL4 pays coins
+        if (creditShown && !previous.empty())
+          for (int i = 0; i < 3; ++i) {
+            const float x = Machine.DigitX[i], y = Machine.DigitY[i], z = Machine.GlassZ;
+            const D3DXVECTOR2 a = ToPixel(x - 2.5f, y + 3, z, s.w, s.h), b = ToPixel(x + 2.5f, y - 3, z, s.w, s.h);
+            size_t changed = 0, n = 0;
+            for (int py = int(a.y); py < int(b.y); ++py)
+              for (int qx = int(a.x); qx < int(b.x); ++qx, ++n) {
+                const uint32_t p0 = px[size_t(py) * s.w + size_t(qx)], p1 = previous[size_t(py) * s.w + size_t(qx)];
+                for (int c = 0; c < 24; c += 8)
+                  if (std::abs(int((p0 >> c) & 0xFF) - int((p1 >> c) & 0xFF)) > 40) {
+                    ++changed;
+                    break;
+                  }
+              }
+            EXPECT_GT(changed * 20, n) << "credit digit " << i << " of frame " << k;
+          }
+        previous = px;
       }
     }
   }

@@ -160,7 +160,8 @@ TEST_F(Evaluation, TypeOneUpperRow) {
       {9702, 97, 9703, 97, 30},  // three 97s: the table's value of 97
       {9802, 98, 9803, 98, 40},  // three 98s
   };
-  LoadMachine("M5CYL3", {{"has_risk_ladder", "0"}});
+  // The payout table of the fixture, so the case table does not follow the demo tuning.
+  LoadMachine("M5CYL3", {{"has_risk_ladder", "0"}, {"payout_code_values", "0, 10, 10, 10, 10, 10, 30, 40, 50"}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.s0);
     Show(c.s0, c.s1, c.s2);
@@ -221,7 +222,10 @@ TEST_F(Evaluation, SpecialEntriesAndChaseLightBooking) {
 // Two complete lamp groups: the later group's award replaces the earlier one, and the bonus
 // entries add to it (an entry of code 0 applies while any code is 0).
 TEST_F(Evaluation, LampGroupsAndBonusEntries) {
-  LoadMachine("M4DISC3", {{"bonus_entries", "3, 2003"}});
+  // Three groups of four lamps, set here so the case does not follow the demo tuning.
+  LoadMachine("M4DISC3", {{"bonus_entries", "3, 2003"},
+                          {"lamp_group_ends", "3, 7, 11, 99"},
+                          {"lamp_group_special_games", "300508, 501008, 1002091, 0"}});
   for (int i = 0; i < 8; ++i) Machine.LampState[i] = 1;
   Show(203, 4, 508);
   game_.EvaluateSpin(true);

@@ -531,6 +531,7 @@ TEST_F(MoneyMachine, SpecialGameCountDownRules) {
     uint32_t disc1Symbol;
     uint8_t kind, counter0, phase;
     uint16_t after;
+    uint8_t specialPhase = 0;
   };
   const Case cases[] = {
       {"more than one", 5, 1, 1, 0, 0, 0, 0, PhasePlay, 4},
@@ -541,6 +542,9 @@ TEST_F(MoneyMachine, SpecialGameCountDownRules) {
       {"last, rule 2, won on 96", 1, 0, 1, 1, 96, 0, 0, PhasePlay, 1},
       {"kind 3 keeps the last", 1, 0, 0, 0, 0, 3, 0, PhasePlay, 1},
       {"kind 3 after a ladder win", 1, 0, 0, 0, 0, 3, 1, PhasePlay, 0},
+      // No ladder is won in the special phase: the rule decides, and the phase can end.
+      {"kind 3 in the special phase, rule 1, won", 1, 1, 0, 1, 0, 3, 0, PhasePlay, 0, 1},
+      {"kind 3 in the special phase, rule 1, lost", 1, 1, 0, 0, 0, 3, 0, PhasePlay, 1, 1},
       {"none left", 0, 0, 0, 0, 0, 0, 0, PhasePlay, 0},
       {"simulation", 5, 0, 0, 0, 0, 0, 0, PhaseSimulation, 4},
   };
@@ -555,11 +559,50 @@ TEST_F(MoneyMachine, SpecialGameCountDownRules) {
     Machine.ReelStrip[1][Machine.StopPos[1]] = k.disc1Symbol;
     Extra.Kind = k.kind;
     Extra.Counters = {k.counter0};
+    Machine.SpecialPhase = k.specialPhase;
     Enter(120);
     Frame();
     EXPECT_EQ(Machine.GameState, 130);
     EXPECT_EQ(Machine.SpecialGamesTarget, k.after);
     EXPECT_EQ(Machine.SpecialGames, k.phase == PhaseSimulation ? k.after : k.games);
+  }
+}
+
+// A plain win that pays a ladder excess (in the special-game phase the win does not go on
+// the ladder) is booked once: the evaluation of state 100 pays the excess, state 110 the
+// rest, also when it evaluates the same stops again. In play and in the simulation alike.
+TEST_F(MoneyMachine, APlainWinWithALadderExcessIsBookedOnce) {
+  for (uint8_t phase : {PhasePlay, PhaseSimulation}) {
+    SCOPED_TRACE(int(phase));
+    Load("M6CYL5", phase);
+    Machine.Credit = Machine.CreditTarget = 1000;
+    Machine.SpecialPhase = 1;
+    Machine.SpecialGames = Machine.SpecialGamesTarget = 70;
+    Machine.SpecialGameWin = 5;  // 0.50: the 0.40 step and an excess of 0.10
+    // Stops that win (every win in special games is SpecialGameWin).
+    bool found = false;
+    for (int a = 0; a < Machine.ReelSymbolCount[0] && !found; ++a)
+      for (int b = 0; b < Machine.ReelSymbolCount[1] && !found; ++b) {
+        Machine.StopPos[0] = Machine.StopPos[2] = static_cast<uint8_t>(a);
+        Machine.StopPos[1] = static_cast<uint8_t>(b);
+        const TMachineState saved = Machine;
+        const int32_t won = SimulationWon;
+        found = game.EvaluateSpin(false) > 0 && Machine.SymB != 91;  // no joker feature
+        Machine = saved;
+        SimulationWon = won;
+      }
+    ASSERT_TRUE(found);
+    Machine.GameState = 100;
+    Machine.StateTimer = FrameTick - 1;
+    PathTo(130, 2000);
+    ASSERT_EQ(Machine.GameState, 130);
+    const int32_t win = 10 * Machine.SpecialGameWin;
+    if (phase == PhaseSimulation) {
+      EXPECT_EQ(SimulationWon, win);
+      EXPECT_EQ(Machine.Credit, 1000);
+    } else {
+      EXPECT_EQ(Machine.Credit, 1000 + win);
+    }
   }
 }
 

@@ -153,4 +153,17 @@ TEST_F(ReturnTable, ThePayoutValueOfTheMachineFileIsTheReturn) {
   }
 }
 
+// A run of weeks of play passes the wrap of the 32-bit frame tick: its games still end.
+TEST_F(ReturnTable, GamesGoOnPastTheWrapOfTheFrameTick) {
+  for (const char* name : {"M1REEL3", "M6CYL5"}) {
+    SCOPED_TRACE(name);
+    Load(name);
+    rtp::Player player(flags.digitDisplay, flags.jackpotMesh, 4711);
+    // The first pause ends 240 ms before the wrap, which the 20 ms frames step over.
+    FrameTick = 0xFFFFFF00u;
+    Machine.StateTimer = 0xFFFFFFF0u;
+    EXPECT_EQ(Play(player, 200).size(), 200u);
+  }
+}
+
 }  // namespace

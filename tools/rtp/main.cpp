@@ -73,6 +73,7 @@ struct Row {
   rtp::Interval interval;
   rtp::Counts counts;
   bool reel = false;
+  double secondsPerGame = 0;
 };
 
 // Plays the selected machine until the interval is at most the width wide (or the games
@@ -105,6 +106,8 @@ bool PlayMachine(const Options& o, const std::string& name, Row& row) {
   }
   row.counts = player.counts();
   row.reel = reel;
+  row.secondsPerGame = static_cast<double>(player.frames()) * o.stepMs / 1000.0 /
+                       static_cast<double>(std::max<int64_t>(row.counts.games, 1));
   return true;
 }
 
@@ -169,10 +172,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     rows.push_back(row);
   }
-  std::printf("# What the player met (share of all games played):\n");
+  std::printf("# What the player met, and the seconds a game takes with the displays shown at once:\n");
   for (const Row& r : rows) {
     const rtp::Counts& c = r.counts;
-    std::printf("# %s hits %.1f %%, ladder %s", r.name.c_str(), PerCent(c.hits, c.games), OneIn(c.ladders, c.games).c_str());
+    std::printf("# %s %.1f s a game, hits %.1f %%, ladder %s", r.name.c_str(), r.secondsPerGame,
+                PerCent(c.hits, c.games), OneIn(c.ladders, c.games).c_str());
     if (r.reel) {
       std::printf(", nudges %s, jackpot %s", OneIn(c.nudgePhases, c.games).c_str(), OneIn(c.jackpots, c.games).c_str());
     } else {

@@ -16,6 +16,19 @@ constexpr int kFrameBudget = 100000;
 // reel machines with the digit display.
 constexpr int kCoinKey = play::KeyF1 + 3;
 
+// The frame tick is 32-bit milliseconds and wraps after 49.7 days, which a long run reaches:
+// between games the clock and every deadline are moved back together.
+void RebaseClock() {
+  constexpr uint32_t kStart = 100000;
+  if (FrameTick < 0x40000000u) return;
+  const uint32_t shift = FrameTick - kStart;
+  TMachineState& m = Machine;
+  for (uint32_t* due : {&m.CreditRollEnd, &m.CreditStepDue, &m.SpecialRollEnd, &m.SpecialStepDue, &m.StateTimer,
+                        &m.ChaseStepDue})
+    *due = *due > shift ? *due - shift : 0;
+  FrameTick = kStart;
+}
+
 bool Idle(bool Reel) {
   const uint8_t s = Machine.GameState;
   return Reel ? (s == 0 || s == 5) : s == 10;
@@ -142,6 +155,7 @@ bool Player::PlayGame(GameBooks& Books) {
   TMachineState& m = Machine;
   Books = GameBooks{};
   bool started = false, ladder = false, chase = false, nudges = false, jackpot = false;
+  RebaseClock();
   for (int n = 0; n < kFrameBudget; ++n) {
     Hands();
     InsertCoins();
