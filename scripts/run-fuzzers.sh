@@ -16,8 +16,11 @@ run_one() {
   [ -d "$build/fuzz-seeds/$name" ] && seeds+=("$build/fuzz-seeds/$name")
   if "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 "$work" "${seeds[@]}" \
       > "$build/fuzz-work/$name.log" 2>&1; then
-    # The last coverage figure of the run (its DONE line), not the first one of the seeds.
-    echo "fuzzed $name for ${seconds}s: $(grep -o 'cov: [0-9]*' "$build/fuzz-work/$name.log" | tail -n 1) $(tail -n 1 "$build/fuzz-work/$name.log")"
+    # The last coverage figure of the run (its DONE line), not the first one of the seeds,
+    # and the peak memory from the final statistics (a target may log after them).
+    log="$build/fuzz-work/$name.log"
+    echo "fuzzed $name for ${seconds}s: $(grep -o 'cov: [0-9]*' "$log" | tail -n 1)" \
+      "$(grep -o 'stat::peak_rss_mb: *[0-9]*' "$log" | tail -n 1 | tr -s ' ')"
   else
     echo "FUZZER FAILED: $name"; tail -n 60 "$build/fuzz-work/$name.log"; return 1
   fi
