@@ -26,6 +26,8 @@
 namespace m = dg::machine;
 using play::TBooking;
 
+#include "support/machine_globals.h"
+
 namespace {
 
 constexpr int kSpace = 57, kEnter = 28, kF1 = 59, kF12 = 88;
@@ -84,17 +86,7 @@ class Books : public ::testing::Test {
     ProgramPhase = 0;
   }
   static void Reset() {
-    Machine = TMachineState{};
-    Extra = TExtra{};
-    for (auto& b : ReelBounce) b = TReelBounce{};
-    Nudge = TNudgeState{};
-    MachineSounds = TMachineSounds{};
-    Mouse = TMouseState{};
-    MouseWasDown = EnterWasDown = FKeyWasDown = 0;
-    SoundsOn = 0;
-    MusicEngine = nullptr;
-    CompetitionMode = CompetitionRunning = 0;
-    for (auto& l : Lines) l.Text.clear();
+    kktest::ClearPlayState();
   }
 
   // A demo machine as a session start leaves it: the digit display as the generator ships

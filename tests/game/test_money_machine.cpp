@@ -16,6 +16,7 @@
 #include "shell/u_MenuText.h"
 #include "shell/u_Variables.h"
 #include "support/audio_fixtures.h"
+#include "support/machine_globals.h"
 
 namespace {
 
@@ -23,16 +24,10 @@ namespace m = dg::machine;
 constexpr uint32_t kT = 100000;
 
 void ResetGlobals() {
-  Machine = TMachineState{};
-  Extra = TExtra{};
-  for (auto& b : ReelBounce) b = TReelBounce{};
-  MachineSounds = TMachineSounds{};
-  Mouse = TMouseState{};
+  kktest::ClearPlayState();
   SimulationWon = 0;
   SimulationGames = 0;
-  CompetitionMode = CompetitionRunning = 0;
   CompetitionGame = CompetitionPoints = 0;
-  SoundsOn = 0;
 }
 
 class MoneyMachine : public ::testing::Test {

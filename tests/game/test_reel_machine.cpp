@@ -18,6 +18,7 @@
 #include "shell/u_MenuText.h"
 #include "shell/u_Variables.h"
 #include "support/demo_machine.h"
+#include "support/machine_globals.h"
 #include "support/sound_log.h"
 
 
@@ -25,17 +26,6 @@ namespace {
 
 using Overrides = kktest::SourceKeys;
 constexpr int kSpace = 57, kF12 = 88;
-
-void ResetGlobals() {
-  Machine = TMachineState{};
-  for (auto& b : ReelBounce) b = TReelBounce{};
-  Nudge = TNudgeState{};
-  Mouse = TMouseState{};
-  MouseWasDown = EnterWasDown = FKeyWasDown = 0;
-  SoundsOn = 0;
-  MusicEngine = nullptr;
-  for (auto& l : Lines) l.Text.clear();
-}
 
 // The next value Random(n) gives, leaving the generator as it was.
 int32_t PeekRandom(int32_t n) {
@@ -57,7 +47,7 @@ uint32_t SeedFor(int32_t n, Pred pred) {
 class ReelMachine : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetGlobals();
+    kktest::ClearPlayState();
     input.Ready = 1;
     engine.InputEngine = &input;
     Engine = &engine;
@@ -68,14 +58,14 @@ class ReelMachine : public ::testing::Test {
     engine.InputEngine = nullptr;
     Engine = nullptr;
     MainGame = nullptr;
-    ResetGlobals();
+    kktest::ClearPlayState();
     ProgramPhase = 0;
   }
 
   // Reads a demo reel machine and sets what the asset loader and the start of play leave:
   // the digit display as the generator ships it, the lowest offered bet level, state 0.
   void Load(const std::string& name, const Overrides& keys = {}, uint32_t seed = 1234) {
-    ResetGlobals();
+    kktest::ClearPlayState();
     kktest::DemoMachine flags;
     ASSERT_TRUE(kktest::ReadDemoMachine(name, keys, flags)) << MachineFileError;
     Machine.HasDigitDisplay = flags.digitDisplay ? 1 : 0;

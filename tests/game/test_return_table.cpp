@@ -12,31 +12,22 @@
 #include "shell/u_MenuText.h"
 #include "shell/u_Variables.h"
 #include "support/demo_machine.h"
+#include "support/machine_globals.h"
 
 namespace {
 
 using Overrides = kktest::SourceKeys;
 
-void ResetGlobals() {
-  Machine = TMachineState{};
-  Extra = TExtra{};
-  for (auto& b : ReelBounce) b = TReelBounce{};
-  Nudge = TNudgeState{};
-  MachineSounds = TMachineSounds{};
-  Mouse = TMouseState{};
-  for (auto& l : Lines) l.Text.clear();
-}
-
 class ReturnTable : public ::testing::Test {
  protected:
   void TearDown() override {
-    ResetGlobals();
+    kktest::ClearPlayState();
     ProgramPhase = 0;
   }
 
   // Reads a demo machine source with some keys replaced into the machine record.
   void Load(const std::string& name, const Overrides& keys = {}) {
-    ResetGlobals();
+    kktest::ClearPlayState();
     ASSERT_TRUE(kktest::ReadDemoMachine(name, keys, flags)) << MachineFileError;
   }
 
