@@ -35,6 +35,23 @@ class GameKeys : public ::testing::Test {
   TCameraSettings& cam = CameraSettings;
 };
 
+// A working folder with an empty MACHINES folder and the one machine M1REEL selected, as
+// the state files of the tests below are written and read there.
+struct StateFolder {
+  StateFolder() {
+    BaseSeed = FixedBaseSeed;
+    MachineList = new plat::StringList{"M1REEL.txt"};
+    MachineIndex = 0;
+  }
+  ~StateFolder() {
+    delete MachineList;
+    MachineList = nullptr;
+  }
+  kktest::TempDir dir;
+  bool machinesMade = std::filesystem::create_directories(dir.Path() / "MACHINES");  // before the change of folder
+  kktest::CurrentDirGuard cwd{dir.Path()};
+};
+
 TEST_F(GameKeys, CursorKeysTurnAtFiftyDegreesPerSecondUpToTheLimits) {
   const struct {
     SDL_Scancode key;
@@ -211,13 +228,8 @@ TEST_F(GameKeys, EscapeLeavesTheRunningGameForTheMachineChoice) {
 }
 
 TEST_F(GameKeys, EscapeWritesTheStateInPlayReadsItBackInACompetitionAndLeavesItInTheSimulation) {
-  kktest::TempDir dir;
-  std::filesystem::create_directories(dir.Path() / "MACHINES");
-  kktest::CurrentDirGuard cwd(dir.Path());
-  BaseSeed = FixedBaseSeed;
-  MachineList = new plat::StringList{"M1REEL.txt"};
-  MachineIndex = 0;
-  const std::filesystem::path file = dir.Path() / "MACHINES" / "M1REEL.CFG";
+  StateFolder folder;
+  const std::filesystem::path file = folder.dir.Path() / "MACHINES" / "M1REEL.CFG";
   auto storedCredit = [] {
     plat::StringList l;
     TEncrypt().LoadList("MACHINES\\M1REEL.CFG", 1, l, BaseSeed, false, true);
@@ -251,21 +263,13 @@ TEST_F(GameKeys, EscapeWritesTheStateInPlayReadsItBackInACompetitionAndLeavesItI
   escape(PhaseSimulation);
   EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_EQ(Machine.Credit, 555);
-
-  delete MachineList;
-  MachineList = nullptr;
 }
 
 // Closing the window stores what ESC stores: the credit and special games the displays
 // were counting toward; in a competition or the simulation the player's stored state
 // stays and comes back, so a second close (during the exit pictures) stores it again.
 TEST_F(GameKeys, TheCloseRequestStoresWhatEscapeStores) {
-  kktest::TempDir dir;
-  std::filesystem::create_directories(dir.Path() / "MACHINES");
-  kktest::CurrentDirGuard cwd(dir.Path());
-  BaseSeed = FixedBaseSeed;
-  MachineList = new plat::StringList{"M1REEL.txt"};
-  MachineIndex = 0;
+  StateFolder folder;
   Engine->Ready = 1;
   auto stored = [] {
     plat::StringList l;
@@ -305,8 +309,6 @@ TEST_F(GameKeys, TheCloseRequestStoresWhatEscapeStores) {
   }
   CompetitionMode = 0;
   Engine->Ready = 0;
-  delete MachineList;
-  MachineList = nullptr;
 }
 
 }  // namespace
